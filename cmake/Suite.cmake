@@ -1,0 +1,75 @@
+# Helpers shared by the folders' CMakeLists.txt.
+
+# vx_tool(<target> <folder>): a program of the suite in build/bin/<folder> (empty: the top),
+# finding the link libraries of the top folder through its RPATH.
+function(vx_tool target folder)
+    if(folder STREQUAL "")
+        set(out ${VX_BIN_DIR})
+        set(rpath "$ORIGIN")
+        set(dest .)
+    else()
+        set(out ${VX_BIN_DIR}/${folder})
+        set(rpath "$ORIGIN:$ORIGIN/..")
+        set(dest ${folder})
+    endif()
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${out}
+        BUILD_RPATH "${rpath}"
+        INSTALL_RPATH "${rpath}")
+    install(TARGETS ${target} RUNTIME DESTINATION ${dest} LIBRARY DESTINATION ${dest})
+endfunction()
+
+# vx_link_library(<target>): a link library at the top of build/bin.
+function(vx_link_library target)
+    set_target_properties(${target} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${VX_BIN_DIR}
+        BUILD_RPATH "$ORIGIN"
+        INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target} LIBRARY DESTINATION .)
+endfunction()
+
+# vx_data_file(<source> <folder>): a file that ships beside the programs (ini files and the like).
+function(vx_data_file source folder)
+    get_filename_component(name ${source} NAME)
+    if(folder STREQUAL "")
+        set(out ${VX_BIN_DIR})
+        set(dest .)
+    else()
+        set(out ${VX_BIN_DIR}/${folder})
+        set(dest ${folder})
+    endif()
+    configure_file(${source} ${out}/${name} COPYONLY)
+    install(FILES ${source} DESTINATION ${dest})
+endfunction()
+
+# vx_test(<name> SOURCES ... [LIBS ...] [LABEL label] [LOCK resource] [TIMEOUT s])
+# A GoogleTest program registered with CTest; its tests are labelled by folder.
+function(vx_test name)
+    if(NOT VX_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "LABEL;LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                                          Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+        VX_BIN_DIR="${VX_BIN_DIR}"
+        VX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        BUILD_RPATH "${VX_BIN_DIR}")
+    if(NOT T_LABEL)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REGEX REPLACE "/.*" "" T_LABEL "${rel}")
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set(props LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+              ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(T_LOCK)
+        list(APPEND props RESOURCE_LOCK ${T_LOCK})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

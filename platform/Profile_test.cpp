@@ -1,0 +1,156 @@
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::Profile;
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vxprofile.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        path_ = (fs::path(dir_) / "TEST.INI").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& bytes) {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    std::string read() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(ProfileTest, MatchesSectionsAndKeysWithoutRegardToCaseFirstMatchWins) {
+    write("[Direct]\r\nBaudRate = 19200 \r\nbaudrate=1\r\n[DIRECT]\r\nPollTimeOut=900\r\n");
+    Profile p(path_);
+    EXPECT_EQ(p.readInt("direct", "BAUDRATE", 4800), 19200);
+    // The key lives only in the second section of that name: the first section wins, so it is
+    // missing.
+    EXPECT_EQ(p.readInt("Direct", "PollTimeOut", 500), 500);
+    EXPECT_EQ(p.readString("Direct", "BaudRate", ""), "19200");
+}
+
+TEST_F(ProfileTest, MissingFileOrKeyGivesDefault) {
+    Profile missing(path_ + ".none");
+    EXPECT_FALSE(missing.existed());
+    EXPECT_EQ(missing.readString("A", "B", "def"), "def");
+    EXPECT_EQ(platform::GetPrivateProfileInt("A", "B", 42, path_ + ".none"), 42);
+
+    write("[A]\nB=text\nC=\n");
+    Profile p(path_);
+    EXPECT_EQ(p.readInt("A", "B", 7), 7) << "not a number";
+    EXPECT_EQ(p.readInt("A", "C", 8), 8) << "empty value";
+    EXPECT_EQ(p.readString("A", "C", "x"), "");
+    EXPECT_EQ(p.readString("A", "D", "x"), "x");
+    EXPECT_EQ(p.readString("Z", "B", "y"), "y");
+}
+
+TEST_F(ProfileTest, KeysWithBlanksAndQuotedValuesAndLongValues) {
+    std::string longValue(5000, 'x');
+    write("[PROGRAM SETUPS]\r\nForm Position X=120\r\nName=\"  padded  \"\r\nLong=" + longValue +
+          "\r\n");
+    Profile p(path_);
+    EXPECT_EQ(p.readInt("program setups", "form position x", 0), 120);
+    EXPECT_EQ(p.readString("PROGRAM SETUPS", "Name", ""), "  padded  ");
+    EXPECT_EQ(p.readString("PROGRAM SETUPS", "Long", "").size(), 5000u);
+}
+
+TEST_F(ProfileTest, WriteChangesOneValueAndKeepsEveryOtherLine) {
+    const std::string before = "; settings\r\n[Direct]\r\nBaudRate=4800\r\n\r\n"
+                               "[Modem]\r\n  odd line without equals\r\nBaudRate=9600\r\n";
+    write(before);
+    Profile p(path_);
+    p.setValue("MODEM", "baudrate", "2400");
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(read(), "; settings\r\n[Direct]\r\nBaudRate=4800\r\n\r\n"
+                      "[Modem]\r\n  odd line without equals\r\nBaudRate=2400\r\n");
+
+    p.setValue("Direct", "PollTimeOut", "600");
+    p.setValue("New Section", "Key", "v");
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(read(), "; settings\r\n[Direct]\r\nBaudRate=4800\r\nPollTimeOut=600\r\n\r\n"
+                      "[Modem]\r\n  odd line without equals\r\nBaudRate=2400\r\n\r\n"
+                      "[New Section]\r\nKey=v\r\n");
+    Profile again(path_);
+    EXPECT_EQ(again.readInt("direct", "polltimeout", 0), 600);
+}
+
+TEST_F(ProfileTest, Windows1252BytesRoundTripUnchanged) {
+    const std::string name = "L\xe4mmitys \xc4\xd6\x80\x9f"; // ä Ä Ö € Ÿ in Windows-1252
+    ASSERT_TRUE(platform::WritePrivateProfileString("S", "Name", name, path_));
+    EXPECT_EQ(platform::GetPrivateProfileString("s", "name", "", path_), name);
+    EXPECT_NE(read().find(name), std::string::npos);
+}
+
+TEST_F(ProfileTest, InterruptedWriteLeavesTheOldFile) {
+    write("[A]\r\nB=1\r\n");
+    // A child process whose file-size limit cuts the write short: the save must fail and the
+    // old file must stay whole.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Profile p(path_);
+        p.setValue("A", "B", std::string(1000, 'z'));
+        std::string error;
+        bool saved = p.save(&error);
+        _exit(!saved && !error.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    EXPECT_EQ(read(), "[A]\r\nB=1\r\n");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "TEST.INI") << "no temporary file is left behind";
+}
+
+TEST_F(ProfileTest, SaveReplacesTheFileRatherThanRewritingIt) {
+    write("[A]\r\nB=1\r\n");
+    struct stat before {};
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+    // A reader holding the old file keeps seeing the whole old text.
+    std::ifstream holder(path_, std::ios::binary);
+    ASSERT_TRUE(platform::WritePrivateProfileString("A", "B", "2", path_));
+    struct stat after {};
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    std::ostringstream old;
+    old << holder.rdbuf();
+    EXPECT_EQ(old.str(), "[A]\r\nB=1\r\n");
+    EXPECT_EQ(read(), "[A]\r\nB=2\r\n");
+}
+
+TEST_F(ProfileTest, ListsSectionsAndKeysAndRemovesThem) {
+    write("[One]\nA=1\nB=2\n[Two]\nC=3\n[one]\nD=4\n");
+    Profile p(path_);
+    EXPECT_EQ(p.sections(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(p.keys("ONE"), (std::vector<std::string>{"A", "B"}));
+    p.removeKey("one", "a");
+    p.removeSection("two");
+    EXPECT_EQ(p.text(), "[One]\nB=2\n[one]\nD=4\n") << "keeps the file's own line ends";
+}
+
+} // namespace
