@@ -1,0 +1,308 @@
+#include "common/ClientConnection.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<int> startupCount{0};
+
+void Trace(int line, const char* text) {
+    std::fprintf(stderr, "ClientConnection.cpp @ %d -> %s\n", line, text);
+}
+#define TRACE(text) Trace(__LINE__, text)
+
+bool Resolve(const char* host, in_addr& address) {
+    std::string name = host ? host : "";
+    if (name.empty() || name == "localhost") {
+        address.s_addr = htonl(INADDR_LOOPBACK);
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return false;
+    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+void SetTimeouts(int socket, int timeoutMs) {
+    if (timeoutMs <= 0)
+        return;
+    timeval tv{};
+    tv.tv_sec = timeoutMs / 1000;
+    tv.tv_usec = (timeoutMs % 1000) * 1000;
+    // On Linux the send time-out also bounds connect().
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// Receives exactly length bytes; 0 on success or a negative code.
+int ReceiveAll(int socket, uint8_t* into, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = recv(socket, into + done, length - done, 0);
+        if (n == 0)
+            return SOCKET_ERR_CLOSED;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == ECONNRESET ? SOCKET_ERR_CLOSED : SOCKET_ERR_RECEIVE;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool SOCKET_Startup() {
+    ++startupCount;
+    return true;
+}
+
+bool SOCKET_Cleanup() {
+    int count = startupCount.load();
+    while (count > 0 && !startupCount.compare_exchange_weak(count, count - 1)) {
+    }
+    return true;
+}
+
+int SOCKET_StartupCount() {
+    return startupCount.load();
+}
+
+int SOCKET_CreateClient(uint16_t port, const char* host, int timeoutMs) {
+    if (!SOCKET_Startup()) {
+        TRACE("Error in initializing socket interface!");
+        return -1;
+    }
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        SOCKET_Cleanup();
+        TRACE("Error in creating socket!");
+        return -1;
+    }
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    if (!Resolve(host, peer.sin_addr)) {
+        close(s);
+        SOCKET_Cleanup();
+        TRACE("Error, can't find host!");
+        return -1;
+    }
+    SetTimeouts(s, timeoutMs);
+    int rc;
+    do {
+        rc = connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        close(s);
+        SOCKET_Cleanup();
+        TRACE("Error in connecting to the server!");
+        return -1;
+    }
+    TRACE("Client socket was created succesfully...");
+    return s;
+}
+
+void SOCKET_Close(int socket) {
+    if (socket == -1) {
+        TRACE("Invalid socket! Nothing to destroy.");
+        return;
+    }
+    close(socket);
+    SOCKET_Cleanup();
+    TRACE("Client socket destroyed succesfully...");
+}
+
+int SOCKET_Send(int socket, const void* data, int length) {
+    if (socket == -1)
+        return SOCKET_ERR_INVALID;
+    if (length < 0)
+        return SOCKET_ERR_LENGTH;
+    std::vector<uint8_t> block(static_cast<size_t>(length) + 4);
+    uint32_t n = static_cast<uint32_t>(length);
+    block[0] = static_cast<uint8_t>(n >> 24);
+    block[1] = static_cast<uint8_t>(n >> 16);
+    block[2] = static_cast<uint8_t>(n >> 8);
+    block[3] = static_cast<uint8_t>(n);
+    if (length > 0)
+        std::memcpy(block.data() + 4, data, static_cast<size_t>(length));
+    size_t done = 0;
+    while (done < block.size()) {
+        // MSG_NOSIGNAL: a hub that went away must not kill the program with SIGPIPE.
+        ssize_t sent = send(socket, block.data() + done, block.size() - done, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            TRACE("Error in sending data!");
+            return (errno == ECONNRESET || errno == EPIPE) ? SOCKET_ERR_CLOSED : SOCKET_ERR_SEND;
+        }
+        done += static_cast<size_t>(sent);
+    }
+    return static_cast<int>(block.size());
+}
+
+int SOCKET_Receive(int socket, void* buffer, int maximum) {
+    if (socket == -1)
+        return SOCKET_ERR_INVALID;
+    uint8_t head[4];
+    int rc = ReceiveAll(socket, head, sizeof head);
+    if (rc < 0) {
+        TRACE("Error in receiving data!");
+        return rc;
+    }
+    uint32_t announced = (uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) |
+                         (uint32_t(head[2]) << 8) | uint32_t(head[3]);
+    if (maximum < 0 || announced > static_cast<uint32_t>(maximum)) {
+        TRACE("Error, message is too long!");
+        return SOCKET_ERR_LENGTH;
+    }
+    auto* into = static_cast<uint8_t*>(buffer);
+    rc = ReceiveAll(socket, into, announced);
+    if (rc < 0) {
+        TRACE("Error in receiving data!");
+        return rc;
+    }
+    into[announced] = 0;
+    return static_cast<int>(announced);
+}
+
+TClientConnection::TClientConnection(std::string host, int port)
+    : m_Port(port), m_Host(std::move(host)) {}
+
+TClientConnection::~TClientConnection() {
+    if (m_ClientSocket != -1)
+        Disconnect();
+}
+
+bool TClientConnection::Connect() {
+    if (m_ClientSocket != -1)
+        return true;
+    m_ClientSocket =
+        SOCKET_CreateClient(static_cast<uint16_t>(m_Port), m_Host.c_str(), m_ReplyTimeoutMs);
+    return m_ClientSocket != -1;
+}
+
+bool TClientConnection::Disconnect() {
+    if (m_ClientSocket != -1) {
+        SOCKET_Close(m_ClientSocket);
+        m_ClientSocket = -1;
+    }
+    return true;
+}
+
+void TClientConnection::DropLink() {
+    SOCKET_Close(m_ClientSocket);
+    m_ClientSocket = -1;
+}
+
+bool TClientConnection::Exchange(int sendLength, int& received) {
+    received = 0;
+    if (SOCKET_Send(m_ClientSocket, m_Buffer, sendLength) < 1) {
+        DropLink();
+        return false;
+    }
+    int n = SOCKET_Receive(m_ClientSocket, m_Buffer, MaxReply);
+    if (n < 1) {
+        DropLink();
+        return false;
+    }
+    received = n;
+    return true;
+}
+
+bool TClientConnection::Command(HubCommand command, int index, const void* data, int length) {
+    if (m_ClientSocket == -1)
+        return false;
+    if (data != nullptr && (length < 1 || length > MaxWriteData))
+        return false;
+    m_Buffer[0] = 0;
+    m_Buffer[1] = command;
+    m_Buffer[2] = static_cast<uint8_t>((index >> 8) & 0xFF);
+    m_Buffer[3] = static_cast<uint8_t>(index & 0xFF);
+    m_Buffer[4] = 0xFF;
+    int sendLength = 5;
+    if (data != nullptr) {
+        std::memcpy(m_Buffer + 5, data, static_cast<size_t>(length));
+        sendLength += length;
+    }
+    int received = 0;
+    if (!Exchange(sendLength, received))
+        return false;
+    return received >= 5 && m_Buffer[4] == 0;
+}
+
+bool TClientConnection::Read(HubCommand command, int index, std::span<uint8_t> buffer,
+                             int& length) {
+    if (m_ClientSocket == -1)
+        return false;
+    m_Buffer[0] = 0;
+    m_Buffer[1] = command;
+    m_Buffer[2] = static_cast<uint8_t>((index >> 8) & 0xFF);
+    m_Buffer[3] = static_cast<uint8_t>(index & 0xFF);
+    m_Buffer[4] = 0xFF;
+    int received = 0;
+    if (!Exchange(4, received)) {
+        length = 0;
+        return false;
+    }
+    length = received;
+    if (received <= 5)
+        return false;
+    length = received - 5;
+    if (m_Buffer[4] != 0 || static_cast<size_t>(length) > buffer.size())
+        return false;
+    std::memcpy(buffer.data(), m_Buffer + 5, static_cast<size_t>(length));
+    return true;
+}
+
+bool TClientConnection::DeviceConnect() {
+    return Command(DEVICE_CONNECT, 0, nullptr, 0);
+}
+
+bool TClientConnection::DeviceDisconnect() {
+    return Command(DEVICE_DISCONNECT, 0, nullptr, 0);
+}
+
+bool TClientConnection::GetSNVT(int DeviceAddr, std::span<uint8_t> buffer, int& length) {
+    return Read(SNVT_READ, DeviceAddr, buffer, length);
+}
+
+bool TClientConnection::SetSNVT(int index, const void* data, int length) {
+    if (data == nullptr)
+        return false;
+    return Command(SNVT_WRITE, index, data, length);
+}
+
+bool TClientConnection::GetDATA(int item, std::span<uint8_t> buffer, int& length) {
+    return Read(DATA_READ, item, buffer, length);
+}
+
+bool TClientConnection::GetDATA(int item, std::string& text) {
+    uint8_t data[MaxReadData];
+    int length = 0;
+    if (!GetDATA(item, data, length))
+        return false;
+    text.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    return true;
+}
+
+bool TClientConnection::SetDATA(int item, const void* data, int length) {
+    if (data == nullptr)
+        return false;
+    return Command(DATA_WRITE, item, data, length);
+}
