@@ -1,5 +1,7 @@
 #include "designer/model/Tables.h"
 
+#include "designer/model/TestPrinting.h"
+
 #include <gtest/gtest.h>
 
 namespace {
