@@ -1,0 +1,141 @@
+#pragma once
+
+// Helpers for the link libraries' tests: a private folder of libraries with their own ini files,
+// a library handle, and a capture of standard error (where debug output goes).
+//
+// Libraries are copied, not hard-linked: the dynamic loader knows a loaded file by its inode, so
+// a hard link of a library that is already loaded would give the loaded copy back.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace linktest {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A temporary folder under the build folder, removed with the object.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name) {
+        const fs::path base = fs::path(VX_BUILD_DIR) / "tmp";
+        fs::create_directories(base);
+        std::string templ = (base / (name + "-XXXXXX")).string();
+        if (!::mkdtemp(templ.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = templ;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    // Copies a file of build/bin (or any path) into the folder under the given name.
+    std::string copy(const std::string& source, const std::string& name = {}) const {
+        const fs::path from = source.find('/') == std::string::npos ? fs::path(VX_BIN_DIR) / source
+                                                                    : fs::path(source);
+        const std::string to = file(name.empty() ? from.filename().string() : name);
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        return to;
+    }
+    void write(const std::string& name, const std::string& text) const {
+        WriteFile(file(name), text);
+    }
+
+private:
+    std::string path_;
+};
+
+// A library loaded with dlopen, closed with the object.
+class Library {
+public:
+    explicit Library(const std::string& path) : handle_(::dlopen(path.c_str(), RTLD_NOW)) {
+        if (!handle_)
+            ADD_FAILURE() << "dlopen " << path << ": " << ::dlerror();
+    }
+    ~Library() {
+        if (handle_)
+            ::dlclose(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    template <typename F> F symbol(const char* name) const {
+        void* address = handle_ ? ::dlsym(handle_, name) : nullptr;
+        if (!address)
+            ADD_FAILURE() << "no symbol " << name;
+        return reinterpret_cast<F>(address);
+    }
+
+private:
+    void* handle_;
+};
+
+inline bool IsLoaded(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
+// Redirects standard error into a file while it lives; text() gives what was written so far.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string text() const {
+        std::fflush(stderr);
+        return ReadFile(path_);
+    }
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+} // namespace linktest
