@@ -89,11 +89,14 @@ void TkTable::commitNode(PISTE& node) {
     } else {
         node.name = *entry.name;
     }
-    // An indication shows a point that another function may drive: it never frees it.
+    setUsage(node, *entry.usage);
+}
+
+void TkTable::setUsage(const PISTE& node, std::int32_t& usage) {
     const bool indication =
-        node.type == 0 && (kind == QLatin1Char('R') || kind == QLatin1Char('D'));
-    if (!indication || *entry.usage == 0) {
-        *entry.usage = node.type;
+        node.type == 0 && (node.kind == QLatin1Char('R') || node.kind == QLatin1Char('D'));
+    if (!indication || usage == 0) {
+        usage = node.type;
     }
 }
 

@@ -90,15 +90,28 @@ public:
 private:
     struct ParseRun;
     class ItemBuilder;
+    struct Snapshot {
+        std::vector<PISTE> nodes;
+        QString shortName;
+        QString longName;
+        QString prefixMark;
+    };
 
     const PISTE* find(int id) const;
     PISTE* find(int id);
     void commitNode(PISTE& node);
+    // An indication shows a point that a function may drive: it never lowers a usage.
+    static void setUsage(const PISTE& node, std::int32_t& usage);
+
+    Snapshot snapshot() const;
+    void restore(const Snapshot& before);
+    // Writes the code text, re-parses the line; on failure restores `before`, returns "".
+    QString regenerate(const Snapshot& before);
     QString emitCode();
-    void emitNode(PISTE& node, bool root, QString& out);
-    void emitGroup(const PISTE& parent, QChar kind, int typeLow, int typeHigh, bool typeInside,
-                   QString& out);
+    void emitNode(std::size_t index, bool root, QString& out);
+    void emitGroup(const PISTE& parent, char kind, int codes, QString& out);
     void emitInIdOrder(const PISTE& parent, QString& out);
+    void removeWithDependents(int id);
 
     Tables* tables_ = nullptr;
     std::vector<PISTE> nodes_;
