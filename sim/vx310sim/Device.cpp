@@ -1,0 +1,126 @@
+#include "sim/vx310sim/Device.h"
+
+#include <algorithm>
+
+namespace vxsim {
+
+Device::Device() : Device(Scenario{}) {}
+
+Device::Device(const Scenario& scenario) {
+    state_.busAddresses = scenario.busAddresses;
+    state_.firmwareText = scenario.firmwareText;
+    state_.messageWaiting = scenario.messageWaiting;
+    for (const auto& [index, value] : scenario.values) {
+        state_.store.setValue(index, value);
+    }
+}
+
+uint8_t Device::answerCommand() const {
+    return state_.messageWaiting ? kAnswerMessageWaiting : kAnswerPlain;
+}
+
+std::optional<Frame> Device::answer(const Frame& request) {
+    std::lock_guard lock(mutex_);
+    const uint8_t address = request.busAddress();
+    if (!state_.busAddresses.contains(address)) {
+        return std::nullopt;
+    }
+    Frame out;
+    out.index = request.index;
+    if (request.command == DEVICE_READ) {
+        if (request.variable() == kTextAnswerVariable) {
+            auto it = state_.textAnswers.find(address);
+            if (it != state_.textAnswers.end()) {
+                out.data.assign(it->second.begin(), it->second.end());
+                out.data.push_back(0);
+            }
+        } else if (auto v = state_.store.value(request.index)) {
+            out.data = *v;
+        }
+        out.command = answerCommand();
+    } else if (request.command == DEVICE_WRITE) {
+        state_.store.setValue(request.index, request.data);
+        if (request.variable() == kTextCommandVariable) {
+            textCommand(address, request.data);
+        }
+        out.command = answerCommand();
+    } else {
+        out.command = kAnswerError;
+    }
+    return out;
+}
+
+void Device::textCommand(uint8_t busAddress, const Bytes& data) {
+    // The command ends at its zero byte.
+    const auto end = std::find(data.begin(), data.end(), uint8_t{0});
+    const std::string command(data.begin(), end);
+    std::string answer = textCommands_.dispatch(state_, busAddress, command);
+    // Room for the terminating zero in one frame.
+    if (answer.size() > kMaxFrameData - 1) {
+        answer.resize(kMaxFrameData - 1);
+    }
+    state_.textAnswers[busAddress] = answer;
+    state_.textLog.push_back(TextExchange{busAddress, command, answer});
+}
+
+bool Device::answers(uint8_t busAddress) const {
+    std::lock_guard lock(mutex_);
+    return state_.busAddresses.contains(busAddress);
+}
+
+std::set<uint8_t> Device::busAddresses() const {
+    std::lock_guard lock(mutex_);
+    return state_.busAddresses;
+}
+
+void Device::setBusAddresses(std::set<uint8_t> addresses) {
+    std::lock_guard lock(mutex_);
+    state_.busAddresses = std::move(addresses);
+}
+
+std::optional<Bytes> Device::value(uint16_t index) const {
+    std::lock_guard lock(mutex_);
+    return state_.store.value(index);
+}
+
+void Device::setValue(uint16_t index, Bytes value) {
+    std::lock_guard lock(mutex_);
+    state_.store.setValue(index, std::move(value));
+}
+
+std::map<uint16_t, Bytes> Device::values() const {
+    std::lock_guard lock(mutex_);
+    return state_.store.all();
+}
+
+bool Device::messageWaiting() const {
+    std::lock_guard lock(mutex_);
+    return state_.messageWaiting;
+}
+
+void Device::setMessageWaiting(bool waiting) {
+    std::lock_guard lock(mutex_);
+    state_.messageWaiting = waiting;
+}
+
+std::string Device::firmwareText() const {
+    std::lock_guard lock(mutex_);
+    return state_.firmwareText;
+}
+
+std::vector<TextExchange> Device::textLog() const {
+    std::lock_guard lock(mutex_);
+    return state_.textLog;
+}
+
+void Device::addTextCommand(std::string keyword, TextCommandHandler handler) {
+    std::lock_guard lock(mutex_);
+    textCommands_.add(std::move(keyword), std::move(handler));
+}
+
+void Device::setTextFallback(TextCommandHandler handler) {
+    std::lock_guard lock(mutex_);
+    textCommands_.setFallback(std::move(handler));
+}
+
+} // namespace vxsim

@@ -1,0 +1,84 @@
+#pragma once
+
+// The simulated controller: which bus addresses answer, its data points, its text dialogue and
+// the message it holds for the PC. Device::answer gives the fault-free answer to one request;
+// the serial side (Simulator) adds faults and timing. Every member locks, so tests may read
+// and change the device while a simulator thread serves it.
+
+#include "sim/vx310sim/DataStore.h"
+#include "sim/vx310sim/Frame.h"
+#include "sim/vx310sim/Scenario.h"
+#include "sim/vx310sim/TextCommands.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vxsim {
+
+struct TextExchange {
+    uint8_t busAddress = 0;
+    std::string command; // as received, without its zero byte
+    std::string answer;  // as answered, without its zero byte
+};
+
+// Everything a text-command handler may read or change.
+struct DeviceState {
+    std::set<uint8_t> busAddresses{0};
+    std::string firmwareText;
+    bool messageWaiting = false;
+    DataStore store;
+    std::map<uint8_t, std::string> textAnswers; // per bus address: what 252 reads
+    std::vector<TextExchange> textLog;          // every command with its answer, in order
+};
+
+class Device {
+public:
+    Device();
+    explicit Device(const Scenario& scenario);
+
+    // The answer to a well-formed request; nothing when its bus address does not answer.
+    // Reads (0x81) answer the point's value (no data when never written); writes (0x82) store
+    // the data and answer without data. 251 takes a text command, 252 reads its answer. Any
+    // other command gets an error answer.
+    std::optional<Frame> answer(const Frame& request);
+
+    bool answers(uint8_t busAddress) const;
+    std::set<uint8_t> busAddresses() const;
+    void setBusAddresses(std::set<uint8_t> addresses);
+
+    std::optional<Bytes> value(uint16_t index) const;
+    void setValue(uint16_t index, Bytes value);
+    std::map<uint16_t, Bytes> values() const;
+
+    bool messageWaiting() const;
+    void setMessageWaiting(bool waiting);
+    std::string firmwareText() const;
+
+    std::vector<TextExchange> textLog() const;
+    void addTextCommand(std::string keyword, TextCommandHandler handler);
+    void setTextFallback(TextCommandHandler handler);
+
+    // Runs f on the whole state under the device's lock (f must not call the device back).
+    template <class F> auto withState(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(state_);
+    }
+    template <class F> auto withState(F&& f) const {
+        std::lock_guard lock(mutex_);
+        return f(static_cast<const DeviceState&>(state_));
+    }
+
+private:
+    uint8_t answerCommand() const;
+    void textCommand(uint8_t busAddress, const Bytes& data);
+
+    mutable std::mutex mutex_;
+    DeviceState state_;
+    TextCommandTable textCommands_;
+};
+
+} // namespace vxsim

@@ -1,0 +1,144 @@
+#include "sim/vx310sim/Device.h"
+
+#include <gtest/gtest.h>
+
+using namespace vxsim;
+
+namespace {
+
+Bytes text(const std::string& s, bool zero = true) {
+    Bytes b(s.begin(), s.end());
+    if (zero) {
+        b.push_back(0);
+    }
+    return b;
+}
+
+Scenario withAddresses(std::set<uint8_t> addresses) {
+    Scenario s;
+    s.busAddresses = std::move(addresses);
+    return s;
+}
+
+TEST(DeviceTest, ReadsWhatWasWrittenAndNothingBefore) {
+    Device device;
+    auto first = device.answer({DEVICE_READ, 12, {}});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, (Frame{kAnswerPlain, 12, {}}));
+
+    auto written = device.answer({DEVICE_WRITE, 12, {1, 2, 0x02}});
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, (Frame{kAnswerPlain, 12, {}}));
+    EXPECT_EQ(device.value(12), (Bytes{1, 2, 0x02}));
+
+    auto read = device.answer({DEVICE_READ, 12, {}});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (Frame{kAnswerPlain, 12, {1, 2, 0x02}}));
+}
+
+TEST(DeviceTest, KeepsAStorePerBusAddress) {
+    Device device(withAddresses({0, 3}));
+    device.answer({DEVICE_WRITE, dataIndex(0, 40), {0xA0}});
+    device.answer({DEVICE_WRITE, dataIndex(3, 40), {0xA3}});
+    EXPECT_EQ(device.answer({DEVICE_READ, dataIndex(0, 40), {}})->data, Bytes{0xA0});
+    EXPECT_EQ(device.answer({DEVICE_READ, dataIndex(3, 40), {}})->data, Bytes{0xA3});
+    EXPECT_EQ(device.values().size(), 2u);
+}
+
+TEST(DeviceTest, UnlistedBusAddressesAreSilent) {
+    Device device(withAddresses({0, 3}));
+    EXPECT_FALSE(device.answer({DEVICE_READ, dataIndex(4, 1), {}}));
+    EXPECT_FALSE(device.answer({DEVICE_WRITE, dataIndex(1, 1), {9}}));
+    EXPECT_FALSE(device.value(dataIndex(1, 1))) << "a silent address stores nothing";
+    EXPECT_TRUE(device.answer({DEVICE_READ, dataIndex(3, 1), {}}));
+}
+
+TEST(DeviceTest, ScenarioValuesAreThereFromTheStart) {
+    Scenario s;
+    s.values.emplace_back(120, Bytes{'I', 'D'});
+    Device device(s);
+    EXPECT_EQ(device.answer({DEVICE_READ, 120, {}})->data, (Bytes{'I', 'D'}));
+}
+
+TEST(DeviceTest, MessageWaitingSetsTheAnswerCommand) {
+    Device device;
+    EXPECT_EQ(device.answer({DEVICE_READ, 1, {}})->command, kAnswerPlain);
+    device.setMessageWaiting(true);
+    EXPECT_EQ(kAnswerMessageWaiting, 0xA0);
+    EXPECT_EQ(device.answer({DEVICE_READ, 1, {}})->command, 0xA0);
+    EXPECT_EQ(device.answer({DEVICE_WRITE, 1, {}})->command, 0xA0);
+    EXPECT_TRUE(DeviceHoldsMessage(0xA0));
+    EXPECT_FALSE(IsErrorAnswer(0xA0));
+}
+
+TEST(DeviceTest, UnknownCommandGetsAnErrorAnswer) {
+    Device device;
+    auto a = device.answer({0x85, 7, {1}});
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(IsErrorAnswer(a->command));
+    EXPECT_TRUE(a->data.empty());
+}
+
+TEST(DeviceTest, TextCommandIsAnsweredOnTheAnswerVariable) {
+    Device device(withAddresses({0, 5}));
+    EXPECT_TRUE(device.answer({DEVICE_READ, 252, {}})->data.empty()) << "no command yet";
+
+    device.answer({DEVICE_WRITE, 251, text("HELLO")});
+    EXPECT_EQ(device.answer({DEVICE_READ, 252, {}})->data,
+              text(std::string(kUnknownCommandAnswer)));
+    // Answers are kept per bus address.
+    EXPECT_TRUE(device.answer({DEVICE_READ, dataIndex(5, 252), {}})->data.empty());
+
+    const auto log = device.textLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].busAddress, 0);
+    EXPECT_EQ(log[0].command, "HELLO");
+    EXPECT_EQ(log[0].answer, kUnknownCommandAnswer);
+}
+
+TEST(DeviceTest, TextCommandTableDispatchesByKeyword) {
+    Device device(withAddresses({0, 2}));
+    device.addTextCommand(
+        "PAR", [](const TextCommandContext& c) { return "PAR:" + std::string(c.arguments); });
+    device.addTextCommand("par rd", [](const TextCommandContext& c) {
+        // Handlers reach the device's state.
+        c.device.messageWaiting = true;
+        return "RD " + std::string(c.arguments) + " @" + std::to_string(c.busAddress) + " " +
+               c.device.firmwareText;
+    });
+    struct Case {
+        uint8_t address;
+        std::string command;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {2, "PAR RD  5", "RD 5 @2 VX-310 2.4.9"},
+        {0, "Par Rd 7", "RD 7 @0 VX-310 2.4.9"},
+        {0, "PAR WR 5 1", "PAR:WR 5 1"},
+        {0, "PAR", "PAR:"},
+        {0, "PARX 1", std::string(kUnknownCommandAnswer)},
+        {0, "", std::string(kUnknownCommandAnswer)},
+    };
+    for (const Case& c : cases) {
+        device.answer({DEVICE_WRITE, dataIndex(c.address, 251), text(c.command)});
+        EXPECT_EQ(device.answer({DEVICE_READ, dataIndex(c.address, 252), {}})->data, text(c.answer))
+            << c.command;
+    }
+    EXPECT_TRUE(device.messageWaiting());
+
+    device.setTextFallback(
+        [](const TextCommandContext& c) { return "?" + std::string(c.command); });
+    device.answer({DEVICE_WRITE, 251, text("XYZ", false)});
+    EXPECT_EQ(device.answer({DEVICE_READ, 252, {}})->data, text("?XYZ"));
+}
+
+TEST(DeviceTest, LongAnswersFitOneFrame) {
+    Device device;
+    device.setTextFallback([](const TextCommandContext&) { return std::string(400, 'x'); });
+    device.answer({DEVICE_WRITE, 251, text("A")});
+    const Bytes answer = device.answer({DEVICE_READ, 252, {}})->data;
+    ASSERT_EQ(answer.size(), kMaxFrameData);
+    EXPECT_EQ(answer.back(), 0);
+}
+
+} // namespace
