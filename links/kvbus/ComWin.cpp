@@ -1,6 +1,6 @@
 #include "links/kvbus/ComWin.h"
 
-#include "links/support/LinkSupport.h"
+#include "platform/DebugOutput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,7 +58,7 @@ void ComLog::remove() {
 
 void ShowMessageBox(const std::string& caption, const std::string& text) {
     const bool colon = !caption.empty() && caption.back() == ':';
-    links::DebugText(caption + (colon ? " " : ": ") + text);
+    platform::DebugOutput(caption + (colon ? " " : ": ") + text);
 }
 
 CompanionProcess::~CompanionProcess() {

@@ -4,8 +4,9 @@
 #include "links/include/ProtocolDll.h"
 #include "links/kvbus/ComWin.h"
 #include "links/kvbus/LonMessages.h"
-#include "links/support/LinkSupport.h"
 
+#include "platform/DebugOutput.h"
+#include "platform/ModuleFolder.h"
 #include "platform/Profile.h"
 
 #include <cstdio>
@@ -53,7 +54,7 @@ Module& State() {
 
 void FindFolder(Module& m) {
     if (m.folder.empty())
-        m.folder = links::ModuleFolderOf(reinterpret_cast<const void*>(&FindFolder));
+        m.folder = platform::ModuleFolder(reinterpret_cast<const void*>(&FindFolder)) + "/";
 }
 
 void ReadMakeLog(Module& m) {

@@ -4,8 +4,9 @@
 #include "links/include/ProtocolDll.h"
 #include "links/kvproto/ChannelTypeTable.h"
 #include "links/kvproto/ProtoTrace.h"
-#include "links/support/LinkSupport.h"
 
+#include "platform/DebugOutput.h"
+#include "platform/ModuleFolder.h"
 #include "platform/Profile.h"
 
 #include <string>
@@ -31,10 +32,10 @@ ModuleState& State() {
 void FindPaths(ModuleState& s) {
     if (s.pathsKnown)
         return;
-    s.folder = links::ModuleFolderOf(reinterpret_cast<const void*>(&FindPaths));
+    s.folder = platform::ModuleFolder(reinterpret_cast<const void*>(&FindPaths)) + "/";
     s.iniPath = s.folder + "KVPROTO.ini";
     s.pathsKnown = true;
-    links::DebugText("KVPROTO.ini: " + s.iniPath);
+    platform::DebugOutput("KVPROTO.ini: " + s.iniPath);
 }
 
 void ReadDoDebug(ModuleState& s) {
@@ -46,7 +47,7 @@ void ReadDoDebug(ModuleState& s) {
 
 void Trace(const ModuleState& s, const TraceRecord& record) {
     if (s.doDebug)
-        links::DebugText(FormatTraceLine(LocalTraceTime(), record));
+        platform::DebugOutput(FormatTraceLine(LocalTraceTime(), record));
 }
 
 void TraceTableEvent(const ModuleState& s, const TableEvent& e) {
