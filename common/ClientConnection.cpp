@@ -1,9 +1,10 @@
 #include "common/ClientConnection.h"
 
+#include "platform/DebugOutput.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -16,7 +17,7 @@ namespace {
 std::atomic<int> startupCount{0};
 
 void Trace(int line, const char* text) {
-    std::fprintf(stderr, "ClientConnection.cpp @ %d -> %s\n", line, text);
+    platform::DebugOutput("ClientConnection.cpp @ " + std::to_string(line) + " -> " + text);
 }
 #define TRACE(text) Trace(__LINE__, text)
 

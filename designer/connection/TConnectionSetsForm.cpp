@@ -2,6 +2,7 @@
 
 #include "common/ClientConnection.h"
 #include "designer/document/LanguageFile.h"
+#include "platform/SerialPorts.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -10,7 +11,10 @@
 #include <algorithm>
 
 std::function<QList<TConnectionSetsForm::Port>()> TConnectionSetsForm::ListPorts = [] {
-    return QList<TConnectionSetsForm::Port>();
+    QList<TConnectionSetsForm::Port> ports;
+    for (const platform::SerialPortInfo& p : platform::ListSerialPorts())
+        ports.append({"COM" + QString::number(p.comNumber), QString::fromStdString(p.device)});
+    return ports;
 };
 
 int ComNameToNumber(const QString& name) {

@@ -1,11 +1,10 @@
 #include "designer/connection/TextDialogue.h"
 
 #include "common/ClientConnection.h"
+#include "platform/TextCodec.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <chrono>
@@ -15,16 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The controller keeps these letters in the GSM 03.38 default alphabet.
-struct GsmLetter {
-    uint8_t windows1252;
-    uint8_t device;
-};
-constexpr GsmLetter GsmLetterTable[] = {
-    {0xC4, 0x5B}, {0xD6, 0x5C}, {0xE4, 0x7B}, {0xF6, 0x7C},
-    {0xC5, 0x0E}, {0xE5, 0x0F}, {0x5F, 0x11},
-};
 
 void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -80,35 +69,19 @@ void TextDialogue::Busy(bool on) {
 }
 
 QByteArray TextDialogue::Encode(const QString& text) {
-    QStringEncoder encoder("windows-1252");
-    return encoder.encode(text);
+    return platform::ToWindows1252(text);
 }
 
 QString TextDialogue::Decode(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1252");
-    return decoder.decode(bytes);
+    return platform::FromWindows1252(bytes);
 }
 
 QByteArray TextDialogue::ToDevice(const QByteArray& windows1252) {
-    QByteArray out = windows1252;
-    for (char& c : out)
-        for (const GsmLetter& l : GsmLetterTable)
-            if (static_cast<uint8_t>(c) == l.windows1252) {
-                c = static_cast<char>(l.device);
-                break;
-            }
-    return out;
+    return platform::ToDeviceLetters(windows1252);
 }
 
 QByteArray TextDialogue::FromDevice(const QByteArray& device) {
-    QByteArray out = device;
-    for (char& c : out)
-        for (const GsmLetter& l : GsmLetterTable)
-            if (static_cast<uint8_t>(c) == l.device) {
-                c = static_cast<char>(l.windows1252);
-                break;
-            }
-    return out;
+    return platform::FromDeviceLetters(device);
 }
 
 bool TextDialogue::IsConnectionError(const QByteArray& answer) {
