@@ -1,7 +1,7 @@
 #include "designer/document/IniFile.h"
 
-#include "designer/document/Cp1252.h"
 #include "designer/document/DeviceInfoChecks.h"
+#include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -38,7 +38,7 @@ QString IniFile::SettingsPathFor(const QString& programPath) {
 
 QString IniFile::read(const char* section, const char* key, const QString& defaultValue) const {
     auto v = profile_.value(section, key);
-    return v ? fromFileText(*v) : defaultValue;
+    return v ? platform::FromWindows1252(*v) : defaultValue;
 }
 
 int IniFile::readInt(const char* section, const char* key, int defaultValue) const {
@@ -57,7 +57,7 @@ int IniFile::readInt(const char* section, const char* key, int defaultValue) con
 }
 
 void IniFile::write(const char* section, const char* key, const QString& value) {
-    profile_.setValue(section, key, toFileText(value));
+    profile_.setValue(section, key, platform::ToWindows1252String(value));
     std::string error;
     lastError_ = profile_.save(&error) ? QString() : QString::fromStdString(error);
 }

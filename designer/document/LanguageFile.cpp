@@ -1,7 +1,7 @@
 #include "designer/document/LanguageFile.h"
 
-#include "designer/document/Cp1252.h"
 #include "platform/Profile.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@ std::string listKey(ListKind kind, int i) {
 
 // Profile trims values as the private-profile functions do; quotes keep outer blanks.
 std::string encodeValue(const QString& value) {
-    std::string bytes = toFileText(value);
+    std::string bytes = platform::ToWindows1252String(value);
     const bool outerBlank = !bytes.empty() && (bytes.front() == ' ' || bytes.front() == '\t' ||
                                                bytes.back() == ' ' || bytes.back() == '\t');
     const bool quoted = bytes.size() >= 2 && (bytes.front() == '"' || bytes.front() == '\'') &&
@@ -45,13 +45,13 @@ bool isSecret(const LanguageComponent& c) {
 void loadComponent(const platform::Profile& file, LanguageComponent& c) {
     const QString name = c.name();
     if (!name.isEmpty()) {
-        const std::string section = toFileText(name);
+        const std::string section = platform::ToWindows1252String(name);
         for (const char* key : PropertyKeys) {
             const QString property = QString::fromLatin1(key);
             if (!c.hasProperty(property))
                 continue;
             if (auto v = file.value(section, key))
-                c.setProperty(property, fromFileText(*v));
+                c.setProperty(property, platform::FromWindows1252(*v));
         }
         const ListKind kind = listKindOf(c);
         if (kind != ListKind::None) {
@@ -63,7 +63,7 @@ void loadComponent(const platform::Profile& file, LanguageComponent& c) {
                     break;
                 while (lines.size() <= i)
                     lines.append(QString());
-                lines[i] = fromFileText(*v);
+                lines[i] = platform::FromWindows1252(*v);
                 changed = true;
             }
             if (changed)
@@ -78,7 +78,7 @@ void loadComponent(const platform::Profile& file, LanguageComponent& c) {
 void saveComponent(platform::Profile& file, const LanguageComponent& c) {
     const QString name = c.name();
     if (!name.isEmpty()) {
-        const std::string section = toFileText(name);
+        const std::string section = platform::ToWindows1252String(name);
         for (const char* key : PropertyKeys) {
             const QString property = QString::fromLatin1(key);
             if (!c.hasProperty(property))

@@ -1,0 +1,49 @@
+#pragma once
+
+// The .310 configuration file: Windows-1252 text with CR LF line ends, two comment lines, then
+// the sections in a fixed order. Most of it is read as an ini file; "[CONFIG]" and "[BICT]" are
+// scanned line by line.
+
+#include "designer/document/ConfigDocument.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace designer {
+
+// "; File updated " follows with the date in the locale's short format and the time in its long
+// format.
+QString FileUpdatedText(const QDateTime& when, const QLocale& locale = QLocale::system());
+
+// The file's bytes for the document as it stands (call StoreAlarmNumbers first).
+QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated);
+
+struct SaveResult {
+    bool ok = false;
+    QString error; // names the file and what went wrong
+};
+// Stores the alarm numbers and writes the document to path through a temporary file renamed over
+// the old one. On success FileName becomes path and Modified false; on failure the document
+// keeps its FileName and Modified and the old file is left as it was.
+SaveResult SaveConfigFile(ConfigDocument& doc, const QString& path, int language = 0,
+                          const QDateTime& when = QDateTime::currentDateTime());
+
+struct LoadResult {
+    bool ok = false;
+    QString error;       // why the file was not opened
+    QStringList notices; // values refused by the checks, entities that did not fit
+};
+// Reads the file into a new configuration and, only when it is a readable configuration,
+// replaces doc with it (FileName = path, Modified false). Otherwise doc is left as it was.
+// Messages are in English for language 1, Finnish otherwise.
+LoadResult OpenConfigFile(ConfigDocument& doc, const QString& path, int language = 0);
+
+// Every '/'-separated number field of a switch list at once, as GetNumberField reads them.
+std::vector<int> NumberFields(const QString& text, QChar separator);
+
+} // namespace designer
