@@ -2,6 +2,8 @@
 
 #include "sim/vx310sim/Simulator.h"
 
+#include "platform/ModuleFolder.h"
+
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -23,12 +25,6 @@ const char* const kUsage =
     "                   beside this program)\n"
     "  --scenario FILE  the scenario (bus addresses, firmware text, faults); see Scenario.h\n"
     "  --state FILE     write the simulator's state there after every frame (an ini file)\n";
-
-std::string programFolder() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path().string() : self.parent_path().string();
-}
 
 int usageError(const std::string& message) {
     std::cerr << "vx310sim: " << message << "\n" << kUsage;
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
     }
     if (devices.empty()) {
         const char* env = std::getenv("VX310_DEVICE_DIR");
-        devices = env && *env ? env : (fs::path(programFolder()) / "devices").string();
+        devices = env && *env ? env : (fs::path(platform::ProgramFolder()) / "devices").string();
     }
     devices = fs::absolute(devices).lexically_normal().string();
 

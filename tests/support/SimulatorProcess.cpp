@@ -1,0 +1,55 @@
+#include "tests/support/SimulatorProcess.h"
+
+#include "tests/support/TestFolders.h"
+
+#include <regex>
+
+namespace vxtest {
+
+bool parseServingLine(const std::string& line, std::string* slave, int* com, std::string* link) {
+    static const std::regex pattern(R"(^vx310sim: serving (\S+) as COM(\d+) \(link (.*)\)$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, pattern)) {
+        return false;
+    }
+    if (slave) {
+        *slave = m[1];
+    }
+    if (com) {
+        *com = std::stoi(m[2]);
+    }
+    if (link) {
+        *link = m[3];
+    }
+    return true;
+}
+
+bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string* error) {
+    std::vector<std::string> args{"--com", std::to_string(options.com), "--devices",
+                                  options.devices};
+    if (!options.scenario.empty()) {
+        args.insert(args.end(), {"--scenario", options.scenario});
+    }
+    if (!options.state.empty()) {
+        args.insert(args.end(), {"--state", options.state});
+    }
+    const std::string program =
+        options.program.empty() ? binFolder() + "/vx310sim" : options.program;
+    if (!program_.start(program, args, {}, error)) {
+        return false;
+    }
+    auto line = program_.waitForLine(
+        [](const std::string& l) { return parseServingLine(l, nullptr, nullptr, nullptr); },
+        options.startTimeout);
+    if (!line) {
+        if (error) {
+            *error = "vx310sim gave no serving line:\n" + program_.transcript();
+        }
+        program_.stop();
+        return false;
+    }
+    parseServingLine(*line, &slave_, nullptr, &link_);
+    return true;
+}
+
+} // namespace vxtest

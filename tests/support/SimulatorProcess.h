@@ -1,0 +1,43 @@
+#pragma once
+
+// The vx310sim program started for a test: it waits for the simulator's "serving" line and
+// knows the pseudo-terminal and the COM link it serves. Stopped (SIGTERM) with the object.
+
+#include "tests/support/RunningProgram.h"
+
+#include <chrono>
+#include <string>
+
+namespace vxtest {
+
+struct SimulatorProcessOptions {
+    std::string program; // empty: vx310sim of build/bin
+    int com = 1;
+    std::string devices;  // the device folder (required: a test's own)
+    std::string scenario; // empty: none
+    std::string state;    // empty: no state file
+    std::chrono::milliseconds startTimeout{10000};
+};
+
+class SimulatorProcess {
+public:
+    SimulatorProcess() = default;
+    // Starts it and waits for its serving line; false with the reason (and the program's
+    // output) in `error`.
+    bool start(const SimulatorProcessOptions& options, std::string* error = nullptr);
+    std::optional<platform::ExitStatus> stop() { return program_.stop(); }
+
+    const std::string& slavePath() const { return slave_; }
+    const std::string& linkPath() const { return link_; }
+    RunningProgram& program() { return program_; }
+
+private:
+    RunningProgram program_;
+    std::string slave_;
+    std::string link_;
+};
+
+// Parses "vx310sim: serving <pty> as COM<N> (link <path>)"; false for any other line.
+bool parseServingLine(const std::string& line, std::string* slave, int* com, std::string* link);
+
+} // namespace vxtest
