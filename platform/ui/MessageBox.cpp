@@ -1,0 +1,198 @@
+#include "platform/ui/MessageBox.h"
+
+#include "platform/DebugOutput.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+#include <mutex>
+
+namespace platform::ui {
+
+namespace {
+
+std::mutex& answererMutex() {
+    static std::mutex m;
+    return m;
+}
+
+Answerer& installedAnswerer() {
+    static Answerer a;
+    return a;
+}
+
+const char* buttonsName(Buttons b) {
+    switch (b) {
+    case Buttons::Ok:
+        return "Ok";
+    case Buttons::OkCancel:
+        return "OkCancel";
+    case Buttons::YesNo:
+        return "YesNo";
+    case Buttons::YesNoCancel:
+        return "YesNoCancel";
+    }
+    return "?";
+}
+
+const char* iconName(Icon i) {
+    switch (i) {
+    case Icon::None:
+        return "no icon";
+    case Icon::Information:
+        return "information";
+    case Icon::Question:
+        return "question";
+    case Icon::Warning:
+        return "warning";
+    case Icon::Error:
+        return "error";
+    }
+    return "?";
+}
+
+const char* answerName(int answer) {
+    switch (answer) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDYES:
+        return "Yes";
+    case IDNO:
+        return "No";
+    }
+    return "?";
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons b) {
+    switch (b) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon messageIcon(Icon i) {
+    switch (i) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int answerFor(int clicked, Buttons buttons) {
+    switch (clicked) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    }
+    return NeutralAnswer(buttons);
+}
+
+// On the window thread.
+int showBox(const MessageRequest& r) {
+    QMessageBox box(messageIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.parent);
+    box.setTextFormat(Qt::PlainText);
+    if (r.parent == nullptr) {
+        box.setWindowModality(Qt::ApplicationModal);
+    }
+    // The first button is the default, as on Windows.
+    box.setDefaultButton(r.buttons == Buttons::YesNo || r.buttons == Buttons::YesNoCancel
+                             ? QMessageBox::Yes
+                             : QMessageBox::Ok);
+    if (r.buttons == Buttons::YesNo) {
+        box.setEscapeButton(QMessageBox::No);
+    } else if (r.buttons != Buttons::Ok) {
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? answerFor(box.standardButton(clicked), r.buttons) : NeutralAnswer(r.buttons);
+}
+
+int ask(const MessageRequest& r) {
+    Answerer answerer;
+    {
+        std::lock_guard lock(answererMutex());
+        answerer = installedAnswerer();
+    }
+    if (answerer) {
+        return answerer(r);
+    }
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr) {
+        return NeutralAnswer(r.buttons);
+    }
+    if (QThread::currentThread() == app->thread()) {
+        return showBox(r);
+    }
+    int answer = NeutralAnswer(r.buttons);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = showBox(r); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+} // namespace
+
+int NeutralAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return IDOK;
+    case Buttons::YesNo:
+        return IDNO;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return IDCANCEL;
+    }
+    return IDCANCEL;
+}
+
+int MessageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+               QWidget* parent) {
+    const MessageRequest request{text, caption, buttons, icon, parent};
+    DebugOutput(QStringLiteral("MessageBox \"%1\" (%2, %3): %4")
+                    .arg(caption, buttonsName(buttons), iconName(icon), text)
+                    .toStdString());
+    const int answer = ask(request);
+    DebugOutput(QStringLiteral("MessageBox \"%1\" answered %2 (%3)")
+                    .arg(caption, answerName(answer))
+                    .arg(answer)
+                    .toStdString());
+    return answer;
+}
+
+void ShowMessage(const QString& text, QWidget* parent) {
+    MessageBox(text, QCoreApplication::applicationName(), Buttons::Ok, Icon::None, parent);
+}
+
+Answerer SetAnswerer(Answerer answerer) {
+    std::lock_guard lock(answererMutex());
+    return std::exchange(installedAnswerer(), std::move(answerer));
+}
+
+} // namespace platform::ui
