@@ -7,6 +7,7 @@ namespace vxsim {
 Device::Device() : Device(Scenario{}) {}
 
 Device::Device(const Scenario& scenario) {
+    addTextDialogueCommands(textCommands_);
     state_.busAddresses = scenario.busAddresses;
     state_.firmwareText = scenario.firmwareText;
     state_.messageWaiting = scenario.messageWaiting;

@@ -9,6 +9,7 @@
 #include "sim/vx310sim/Frame.h"
 #include "sim/vx310sim/Scenario.h"
 #include "sim/vx310sim/TextCommands.h"
+#include "sim/vx310sim/TextDialogue.h"
 
 #include <map>
 #include <mutex>
@@ -33,6 +34,7 @@ struct DeviceState {
     DataStore store;
     std::map<uint8_t, std::string> textAnswers; // per bus address: what 252 reads
     std::vector<TextExchange> textLog;          // every command with its answer, in order
+    std::map<uint8_t, PagedLists> pagedLists;   // per bus address: the lists answered by pages
 };
 
 class Device {
