@@ -180,6 +180,29 @@ ConfigDocument::PasteResult ConfigDocument::PasteEntity(const QString& clipboard
     return PasteResult::Pasted;
 }
 
+QString ConfigDocument::EntityTreeText(int slot, bool fullView) const {
+    if (slot < 0 || slot >= Entities.count())
+        return QString();
+    const CONFIGSTRING& e = Entities.at(slot);
+    return fullView ? QChar::fromLatin1(e.mark) + e.entityLine()
+                    : QChar::fromLatin1(e.mark) + u' ' + e.longName;
+}
+
+QString ConfigDocument::TransferHoverText(int node) const {
+    int k = 0;
+    for (const Tables::BICT& t : PointTables.bict) {
+        if (t.isFree())
+            continue;
+        if (k++ == node)
+            return QStringLiteral("%1.%2:%3.%4")
+                .arg(t.sourceAddress)
+                .arg(t.sourceNV)
+                .arg(t.targetAddress)
+                .arg(t.targetNV);
+    }
+    return QString();
+}
+
 void ConfigDocument::RebuildPointUsage() {
     Tables fresh;
     TkTable model(true, false);

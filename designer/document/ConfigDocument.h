@@ -89,6 +89,13 @@ public:
     // clipboard still holds its code text and long name.
     PasteResult PasteEntity(const QString& clipboardText);
 
+    // Text of the tree node of a used slot: the mark and the entity line (full view) or the
+    // mark, a blank and the long name (short view).
+    QString EntityTreeText(int slot, bool fullView) const;
+    // Status-bar text over node k of the transfer tree: the (k+1)-th used transfer as
+    // "source.sourceNV:target.targetNV"; empty when there is none.
+    QString TransferHoverText(int node) const;
+
     // Re-parses every entity not marked '-' into fresh tables and merges their names and usage
     // into PointTables.
     void RebuildPointUsage();

@@ -180,3 +180,17 @@ TEST(ConfigDocument, Messages) {
     EXPECT_EQ(DeleteEntityQuestion(1).text, QStringLiteral("Really?"));
     EXPECT_EQ(SaveFailedMessage(1).caption, QStringLiteral("Error"));
 }
+
+TEST(ConfigDocument, TreeAndHoverTexts) {
+    ConfigDocument doc;
+    doc.AddEntityRecord({'#', "VO-01", QStringLiteral("Lämmitys"), "R1F21M1F01"});
+    EXPECT_EQ(doc.EntityTreeText(0, false), QStringLiteral("# Lämmitys"));
+    EXPECT_EQ(doc.EntityTreeText(0, true), QStringLiteral("#VO-01 Lämmitys=R1F21M1F01"));
+    EXPECT_TRUE(doc.EntityTreeText(1, true).isEmpty());
+
+    doc.PointTables.bict[0] = {1, 5, 21, 33, 7};
+    doc.PointTables.bict[2] = {2, 255, 18, 19, 0};
+    EXPECT_EQ(doc.TransferHoverText(0), QStringLiteral("1.21:5.33"));
+    EXPECT_EQ(doc.TransferHoverText(1), QStringLiteral("2.18:255.19"));
+    EXPECT_TRUE(doc.TransferHoverText(2).isEmpty());
+}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <climits>
 
 namespace designer {
@@ -72,8 +73,8 @@ QString msg(int language, const QString& finnish, const QString& english) {
 class Reader {
 public:
     Reader(const platform::Profile& ini, const QString& text, ConfigDocument& doc, int language,
-           QStringList& notices)
-        : ini_(ini), doc_(doc), language_(language), notices_(notices) {
+           QStringList& notices, const OpenProgress& progress)
+        : ini_(ini), doc_(doc), language_(language), notices_(notices), progress_(progress) {
         lines_ = text.split(u'\n');
         for (QString& l : lines_)
             if (l.endsWith(u'\r'))
@@ -88,14 +89,23 @@ public:
         points(OPointsSection, t.opoint);
         points(LedsSection, t.led);
         points(BusInputsSection, t.b);
+        step();
         switchLists();
+        step();
         deviceInfo();
+        step();
         alarmNumbers();
+        step();
         devices();
         drawing();
+        step();
         entitySection();
+        step();
         transferSection();
+        step();
         doc_.RebuildPointUsage();
+        if (progress_)
+            progress_(OpenProgressSteps);
     }
 
 private:
@@ -105,6 +115,10 @@ private:
     }
     QString value(const char* section, const std::string& key, const QString& def) const {
         return value(section, key).value_or(def);
+    }
+    void step() {
+        if (progress_)
+            progress_(std::min(++steps_, OpenProgressSteps));
     }
     void notice(const QString& finnish, const QString& english) {
         notices_.append(msg(language_, finnish, english));
@@ -222,6 +236,7 @@ private:
 
     void devices() {
         for (int a = 0; a < Tables::kBusDeviceCount; ++a) {
+            step();
             auto line = ParseDeviceLine(value("DEVICES", std::to_string(a), QString()));
             if (!line)
                 continue;
@@ -314,6 +329,8 @@ private:
     ConfigDocument& doc_;
     int language_;
     QStringList& notices_;
+    const OpenProgress& progress_;
+    int steps_ = 0;
     QStringList lines_;
 };
 
@@ -466,7 +483,14 @@ SaveResult SaveConfigFile(ConfigDocument& doc, const QString& path, int language
     return result;
 }
 
-LoadResult OpenConfigFile(ConfigDocument& doc, const QString& path, int language) {
+QString ConfigFileNameForSave(const QString& chosen, bool configFilterSelected) {
+    if (configFilterSelected && !chosen.contains(QStringLiteral(".310"), Qt::CaseInsensitive))
+        return chosen + QStringLiteral(".310");
+    return chosen;
+}
+
+LoadResult OpenConfigFile(ConfigDocument& doc, const QString& path, int language,
+                          const OpenProgress& progress) {
     LoadResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -493,7 +517,8 @@ LoadResult OpenConfigFile(ConfigDocument& doc, const QString& path, int language
 
     ConfigDocument fresh(doc.defaults());
     fresh.ClipboardEntity = doc.ClipboardEntity;
-    Reader(ini, platform::FromWindows1252(QByteArrayView(bytes)), fresh, language, result.notices)
+    Reader(ini, platform::FromWindows1252(QByteArrayView(bytes)), fresh, language, result.notices,
+           progress)
         .run();
     fresh.FileName = path;
     fresh.Modified = false;

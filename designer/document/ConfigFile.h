@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace designer {
@@ -38,10 +39,19 @@ struct LoadResult {
     QString error;       // why the file was not opened
     QStringList notices; // values refused by the checks, entities that did not fit
 };
+// The name a save dialog's choice is saved under: with the first filter entry ("*.310")
+// selected, ".310" is appended to a name that holds no ".310" in any letter case.
+QString ConfigFileNameForSave(const QString& chosen, bool configFilterSelected);
+
+// Steps of OpenConfigFile's progress: the reading steps and one per bus address.
+inline constexpr int OpenProgressSteps = 270;
+using OpenProgress = std::function<void(int step)>;
+
 // Reads the file into a new configuration and, only when it is a readable configuration,
 // replaces doc with it (FileName = path, Modified false). Otherwise doc is left as it was.
 // Messages are in English for language 1, Finnish otherwise.
-LoadResult OpenConfigFile(ConfigDocument& doc, const QString& path, int language = 0);
+LoadResult OpenConfigFile(ConfigDocument& doc, const QString& path, int language = 0,
+                          const OpenProgress& progress = {});
 
 // Every '/'-separated number field of a switch list at once, as GetNumberField reads them.
 std::vector<int> NumberFields(const QString& text, QChar separator);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -477,4 +478,42 @@ TEST(NumberFields, AgreeWithGetNumberField) {
             EXPECT_EQ(v, GetNumberField(text, u'/', k)) << t << " field " << k;
         }
     }
+}
+
+TEST(ConfigFileNameForSave, AppendsTheExtensionWithTheFirstFilter) {
+    EXPECT_EQ(ConfigFileNameForSave("/k/kohde", true), QStringLiteral("/k/kohde.310"));
+    EXPECT_EQ(ConfigFileNameForSave("/k/kohde.310", true), QStringLiteral("/k/kohde.310"));
+    EXPECT_EQ(ConfigFileNameForSave("/k/KOHDE.310", true), QStringLiteral("/k/KOHDE.310"));
+    EXPECT_EQ(ConfigFileNameForSave("/k/a.310.bak", true), QStringLiteral("/k/a.310.bak"));
+    EXPECT_EQ(ConfigFileNameForSave("/k/kohde", false), QStringLiteral("/k/kohde"));
+}
+
+TEST_F(ConfigFileTest, SwitchListsAndProgress) {
+    writeFile(path("sw.310"), "[SWITCH BICT]\r\n"
+                              "F-Code = 62/x/65/\r\n"
+                              "Bit Nbr = 3/\r\n"
+                              "Invert = 2/0/1/\r\n"
+                              "NV-Index = 1/1/1/\r\n"
+                              "InBict = 1/2/3/4/5/6/7/8/\r\n");
+    ConfigDocument doc;
+    std::vector<int> steps;
+    const LoadResult r = OpenConfigFile(doc, path("sw.310"), 0, [&](int s) { steps.push_back(s); });
+    ASSERT_TRUE(r.ok);
+    const auto& sw = doc.PointTables.switchbict;
+    EXPECT_EQ(sw[0].fCode, 62);
+    EXPECT_EQ(sw[1].fCode, 0); // a field without digits
+    EXPECT_EQ(sw[2].fCode, 65);
+    EXPECT_EQ(sw[3].fCode, 0); // past the end of the list
+    EXPECT_EQ(sw[0].bitNumber, 3);
+    EXPECT_EQ(sw[1].bitNumber, 0);
+    EXPECT_EQ(sw[0].invert, 1); // "2/" reads as 1
+    EXPECT_EQ(sw[1].invert, 0);
+    EXPECT_EQ(sw[2].invert, 1);
+    EXPECT_EQ(sw[0].nvIndex, 56); // not read back
+    EXPECT_EQ(sw[1].inBict, (Tables::BICT{5, 7, 6, 8, 0}));
+    EXPECT_EQ(sw[2].inBict, (Tables::BICT{}));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_GT(steps.size(), 256u);
+    EXPECT_EQ(steps.back(), OpenProgressSteps);
 }

@@ -72,6 +72,10 @@ bool IsValidServiceCode(const QString& code) {
     return true;
 }
 
+bool IsValidNewServiceCode(const QString& code) {
+    return code.isEmpty() || IsValidServiceCode(code);
+}
+
 PinFault CheckPin(const QString& pin) {
     if (pin.size() != 4)
         return PinFault::Length;

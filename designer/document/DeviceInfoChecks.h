@@ -22,6 +22,9 @@ int GetNumberField(const QString& text, QChar separator, int n);
 // Service code: exactly 4 of a-z, A-Z, 0-9.
 bool IsValidServiceCode(const QString& code);
 
+// The new service code may stay empty (no change on the device); otherwise the code rule holds.
+bool IsValidNewServiceCode(const QString& code);
+
 enum class PinFault { None, Length, Digits };
 PinFault CheckPin(const QString& pin);
 

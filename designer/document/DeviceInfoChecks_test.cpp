@@ -102,3 +102,9 @@ TEST(DeviceInfoChecks, DeviceIdsAndNames) {
     EXPECT_FALSE(IsValidBusDeviceName(QStringLiteral("Pumppu/2")));
     EXPECT_FALSE(IsValidBusDeviceName(QString(21, u'x')));
 }
+
+TEST(DeviceInfoChecks, NewServiceCodeMayStayEmpty) {
+    EXPECT_TRUE(IsValidNewServiceCode(QString()));
+    EXPECT_TRUE(IsValidNewServiceCode(QStringLiteral("Qw12")));
+    EXPECT_FALSE(IsValidNewServiceCode(QStringLiteral("Qw1")));
+}
