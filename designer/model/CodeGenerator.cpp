@@ -16,7 +16,7 @@ struct CodeRange {
 
 // A group of children: every child of one kind, optionally only those whose function code lies
 // inside (or outside) the lock-input range 70-73.
-enum class Codes { Any, Lock, NotLock };
+enum class Codes { Any, Lock, NotLock, Indication, Function };
 struct Group {
     char kind;
     Codes codes = Codes::Any;
@@ -32,19 +32,26 @@ struct EmissionRule {
 
 constexpr CodeRange kRelayControls[] = {{21, 22}};
 constexpr CodeRange kExtractRelay[] = {{30, 30}};
-constexpr CodeRange kIdOrderBlocks[] = {{2, 2},   {6, 6},   {10, 20}, {25, 28},
-                                        {40, 43}, {70, 70}, {75, 75}};
+// The MIN-MAX limiter (4) takes its points in any order like the other logic blocks.
+constexpr CodeRange kIdOrderBlocks[] = {{2, 2},   {4, 4},   {6, 6},   {10, 20},
+                                        {25, 28}, {40, 43}, {70, 70}, {75, 75}};
 
 constexpr Group kRDA[] = {{'R'}, {'D'}, {'A'}};
 constexpr Group kQRDAMB[] = {{'Q'}, {'R'}, {'D'}, {'A'}, {'M'}, {'B'}};
+// A second relay function of an entity (the full-power relay of a two-stage control, the
+// second relay of a differential or extract control) is read back as a root of its own: it is
+// written after every other point of its relay, so that none of them moves under it.
 constexpr Group kRelayControlGroups[] = {{'Q'},
-                                         {'R'},
+                                         {'R', Codes::Indication},
                                          {'D'},
                                          {'M', Codes::NotLock},
                                          {'B', Codes::NotLock},
                                          {'M', Codes::Lock},
                                          {'B', Codes::Lock},
-                                         {'O'}};
+                                         {'O'},
+                                         {'R', Codes::Function}};
+constexpr Group kRelayGroups[] = {{'Q'}, {'R', Codes::Indication}, {'D'}, {'M'}, {'B'},
+                                  {'O'}, {'R', Codes::Function}};
 constexpr Group kQRDMBO[] = {{'Q'}, {'R'}, {'D'}, {'M'}, {'B'}, {'O'}};
 constexpr Group kYOMBQ[] = {{'Y'}, {'O'}, {'M'}, {'B'}, {'Q'}};
 constexpr Group kRD[] = {{'R'}, {'D'}};
@@ -57,7 +64,7 @@ constexpr EmissionRule kEmissionRules[] = {
     {true, "O", {}, false, kQRDAMB},
     {true, "R", kRelayControls, false, kRelayControlGroups},
     {true, "R", kExtractRelay, true, {}},
-    {true, "R", {}, false, kQRDMBO},
+    {true, "R", {}, false, kRelayGroups},
     {true, "Y", {}, false, kQRDMBO},
     {true, "C", kIdOrderBlocks, true, {}},
     {true, "C", {}, false, kYOMBQ},
@@ -67,9 +74,9 @@ constexpr EmissionRule kEmissionRules[] = {
     {false, "O", {}, false, kQRDMBA},
 };
 
-// Under the id-order rule these kinds bring their own R, D and A groups; the rest only their
-// own code.
-constexpr const char* kIdOrderKindsWithGroups = "MARB";
+// Under the id-order rule these kinds bring their own R, D and A groups (a program point its
+// indications and alarms too); the rest only their own code.
+constexpr const char* kIdOrderKindsWithGroups = "MARBO";
 constexpr int kCounterAlarmBlock = 6;
 
 bool inRanges(std::span<const CodeRange> ranges, int code) {
@@ -102,6 +109,11 @@ bool inGroup(const PISTE& node, const Group& group) {
     }
     const bool lock = node.type >= 70 && node.type <= 73;
     switch (group.codes) {
+    // A node just added has no function code of its own yet; its token tells.
+    case Codes::Indication:
+        return !node.code.contains(QLatin1Char('F'));
+    case Codes::Function:
+        return node.code.contains(QLatin1Char('F'));
     case Codes::Lock:
         return lock;
     case Codes::NotLock:

@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kFail = -1;
 constexpr int kEnd = 1000;
-// After a block point, an 'R' starts a relay function (state 2) when an 'F' stands at position
-// 3, 4 or 5 of a code of at least 5 characters, else a relay indication (state 12).
-constexpr int kRelayOrIndication = -2;
 
 // The next state, chosen by the first character of the remaining code.
 struct Transition {
@@ -39,12 +36,13 @@ constexpr Transition kAfterAlarmOn[] = {{"BM", 8}, {"D", 12}, {"O", 22}, {"Q", 4
 constexpr Transition kAfterAckInputOn[] = {{"A", 7}, {"BM", 10}, {"D", 12}, {"O", 22}, {"R", 5}};
 constexpr Transition kAfterIndicationOn[] = {{"A", 18}, {"BM", 14}, {"D", 12},
                                              {"O", 22}, {"Q", 17},  {"R", 5}};
-constexpr Transition kAfterBlockInputOn[] = {{"A", 7}, {"BM", 21}, {"D", 12}, {"O", 22}, {"Q", 4}};
-constexpr Transition kAfterRootPointOn[] = {{"BM", 21}, {"D", 12}, {"O", 22}, {"Q", 4}, {"R", 5}};
+constexpr Transition kAfterBlockInputOn[] = {{"A", 7},  {"BM", 21}, {"D", 12},
+                                             {"O", 22}, {"Q", 4},   {"R", 5}};
+constexpr Transition kAfterRootPointOn[] = {{"A", 7},  {"BM", 21}, {"D", 12},
+                                            {"O", 22}, {"Q", 4},   {"R", 5}};
 constexpr Transition kAfterCompensatorOn[] = {{"BM", 21}, {"OY", 22}, {"Q", 4}};
 constexpr Transition kAfterBlockOn[] = {{"BDMORY", 28}};
-constexpr Transition kAfterBlockPointOn[] = {
-    {"A", 7}, {"BMOQY", 28}, {"D", 12}, {"R", kRelayOrIndication}};
+constexpr Transition kAfterBlockPointOn[] = {{"A", 7}, {"BMOQY", 28}, {"D", 12}, {"R", 5}};
 
 constexpr NextStates kStart{kStartOn, kFail};
 constexpr NextStates kAfterRelay{kAfterRelayOn, kFail};             // state 2
@@ -815,10 +813,5 @@ int TkTable::ParseRun::blockPoint() {
         code[0] == QLatin1Char('A')) {
         return 28;
     }
-    const int following = next(kAfterBlockPoint);
-    if (following != kRelayOrIndication) {
-        return following;
-    }
-    const qsizetype f3to5 = code.size() >= 5 ? code.mid(2, 3).indexOf(QLatin1Char('F')) : -1;
-    return f3to5 >= 0 ? 2 : 12;
+    return next(kAfterBlockPoint);
 }
