@@ -287,7 +287,8 @@ private:
             auto e = ParseEntityFileLine(l);
             if (!e)
                 continue;
-            if (e->shortName.contains(u' ')) {
+            if (e->shortName.contains(u' ') || e->shortName.contains(u'=') ||
+                e->shortName.contains(u'/')) {
                 notice(QStringLiteral("[CONFIG] %1: lyhyt nimi ei kelpaa.").arg(l),
                        QStringLiteral("[CONFIG] %1: the short name is not valid.").arg(l));
                 continue;
@@ -371,7 +372,7 @@ QString FileUpdatedText(const QDateTime& when, const QLocale& locale) {
            locale.toString(when.time(), QLocale::LongFormat);
 }
 
-QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated) {
+QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated, bool* lossless) {
     Writer w;
     w.line(QStringLiteral("; KELVO VX-310"));
     w.line(QStringLiteral("; File updated ") + updated);
@@ -462,15 +463,15 @@ QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated) {
         if (!doc.ImgLabels[i].isEmpty())
             w.line(QString::fromLatin1(DrawingKeys[i]) + u'=' + doc.ImgLabels[i]);
 
-    return platform::ToWindows1252(w.text());
+    return platform::ToWindows1252(w.text(), lossless);
 }
 
 SaveResult SaveConfigFile(ConfigDocument& doc, const QString& path, int language,
                           const QDateTime& when) {
     doc.StoreAlarmNumbers();
-    const QByteArray bytes = WriteConfigText(doc, FileUpdatedText(when));
-    QSaveFile file(path);
     SaveResult result;
+    const QByteArray bytes = WriteConfigText(doc, FileUpdatedText(when), &result.lossless);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         result.error = QStringLiteral("%1\n%2: %3")
                            .arg(SaveFailedMessage(language).text, path, file.errorString());

@@ -21,12 +21,15 @@ namespace designer {
 // format.
 QString FileUpdatedText(const QDateTime& when, const QLocale& locale = QLocale::system());
 
-// The file's bytes for the document as it stands (call StoreAlarmNumbers first).
-QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated);
+// The file's bytes for the document as it stands (call StoreAlarmNumbers first). lossless is
+// set to false when a character had no Windows-1252 byte and was written as '?'.
+QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated,
+                           bool* lossless = nullptr);
 
 struct SaveResult {
     bool ok = false;
-    QString error; // names the file and what went wrong
+    QString error;        // names the file and what went wrong
+    bool lossless = true; // false: some character was written as '?'
 };
 // Stores the alarm numbers and writes the document to path through a temporary file renamed over
 // the old one. On success FileName becomes path and Modified false; on failure the document

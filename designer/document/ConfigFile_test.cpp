@@ -145,6 +145,9 @@ TEST_F(ConfigFileTest, RoundTrip) {
          [](const ConfigDocument& d) {
              EXPECT_EQ(d.device.ownerAddress, QStringLiteral("Katu ? \u0160 \u20ac 1"));
          }},
+        {"a value in quotes loses them, as in any ini file",
+         [](ConfigDocument& d) { d.device.ownerName = QStringLiteral("\"Koulu\""); },
+         [](const ConfigDocument& d) { EXPECT_EQ(d.device.ownerName, QStringLiteral("Koulu")); }},
         {"slave through the master",
          [](ConfigDocument& d) {
              d.ApplyConnectType(ConnectType::Slave);
@@ -288,6 +291,7 @@ TEST_F(ConfigFileTest, RoundTrip) {
         const QString file = path(("rt" + std::to_string(n++) + ".310").c_str());
         const SaveResult saved = SaveConfigFile(doc, file);
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        EXPECT_EQ(saved.lossless, !doc.device.ownerAddress.contains(u'\u0141'));
         ConfigDocument back;
         const LoadResult loaded = OpenConfigFile(back, file);
         ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
@@ -352,6 +356,7 @@ TEST_F(ConfigFileTest, IllFormedValuesAreIgnoredOrRefused) {
                       "; kommentti\r\n"
                       "VO-01 Pumppu [2] = R1F01\r\n"
                       "VO 2  Tyhjä = R2F01\r\n"
+                      "VO-2=R2F01\r\n"
                       "VO-03 Ilman koodia =\r\n"
                       "VO-04 Ilman yhtäsuuruusmerkkiä\r\n"
                       "abc\r\n"
