@@ -1,0 +1,151 @@
+// The parts of kvcom below its exports: the port text, the field splitter, the modem's result
+// words and KVCOM.INI.
+
+#include "links/kvcom/ExtractField.h"
+#include "links/kvcom/Modem.h"
+#include "links/kvcom/SerialLink.h"
+#include "links/kvcom/SerialPort.h"
+#include "links/testsupport/LinkTestSupport.h"
+#include "links/testsupport/PtyPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace kvcom;
+
+TEST(ExtractField, SplitsAtTheSeparatorOutsideQuotes) {
+    struct Case {
+        char separator;
+        int n;
+        const char* text;
+        bool found;
+        std::string field;
+    } cases[] = {
+        {',', 0, "3,19200,n,8,1", true, "3"},
+        {',', 4, "3,19200,n,8,1", true, "1"},
+        {',', 5, "3,19200,n,8,1", false, ""},
+        {',', 1, "3,,n", true, ""},
+        {',', 0, "", false, ""},
+        {',', 0, nullptr, false, ""},
+        {',', 1, "a,\"b,c\",d", true, "\"b,c\""},
+        {',', 2, "a,\"b,c\",d", true, "d"},
+        {',', 1, "a,\"b\\\",c\",d", true, "\"b\\\",c\""},
+        {'"', 1, "a\"b,c\"d", true, "b,c"},
+        {';', 2, "ATZ\r;;AT&F\r", true, "AT&F\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        std::string out = "old";
+        EXPECT_EQ(ExtractField(c.separator, c.n, c.text, &out), c.found);
+        EXPECT_EQ(out, c.field);
+    }
+    EXPECT_FALSE(ExtractField(',', 0, "a", nullptr));
+}
+
+TEST(PortSpecification, FillsAbsentFieldsWithDefaults) {
+    struct Case {
+        const char* text;
+        int port, baud;
+        char parity;
+        int data, stop;
+    } cases[] = {
+        {"3,19200,n,8,1", 3, 19200, 'n', 8, 1},
+        {"3", 3, 9600, 'n', 8, 1},
+        {"", 1, 9600, 'n', 8, 1},
+        {"2,4800, e,7,2", 2, 4800, 'e', 7, 2},
+        {"2,4800,O", 2, 4800, 'o', 8, 1},
+        {"2,4800,Mark", 2, 4800, 'm', 8, 1},
+        {"2,4800,s", 2, 4800, 's', 8, 1},
+        {"2,4800,x", 2, 4800, 'n', 8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PortSpecification s = ParsePortSpecification(c.text);
+        EXPECT_EQ(s.port, c.port);
+        EXPECT_EQ(s.baudRate, c.baud);
+        EXPECT_EQ(s.parity, c.parity);
+        EXPECT_EQ(s.dataBits, c.data);
+        EXPECT_EQ(s.stopBits, c.stop);
+    }
+}
+
+TEST(SerialPortOpen, OpensTheComNumberOfTheTextAtItsBaudRate) {
+    linktest::TempFolder folder("kvcom-port");
+    ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
+    linktest::PtyPeer peer(folder.file("devices"), 3);
+    SerialPort port;
+    ASSERT_EQ(port.Open("3,19200,n,8,1"), SerialPort::OPENED);
+    termios tio = peer.settings();
+    EXPECT_EQ(cfgetospeed(&tio), B19200);
+    ASSERT_EQ(port.Open("3"), SerialPort::OPENED);
+    tio = peer.settings();
+    EXPECT_EQ(cfgetospeed(&tio), B9600);
+    EXPECT_EQ(port.specification(), "3");
+    EXPECT_EQ(port.Open("3,12345"), SerialPort::SETTINGS_REJECTED);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.Open("4"), SerialPort::OPEN_FAILED);
+}
+
+TEST(ModemResult, FindsTheFirstResultWordOfTheAnswer) {
+    struct Case {
+        std::string answer;
+        int result;
+    } cases[] = {
+        {"ATZ\rOK\r\n", MODEM_OK},
+        {"OK\r\n", MODEM_OK},
+        {"OK", 0},
+        {"\r\nCONNECT 9600\r", MODEM_CONNECT},
+        {"\r\nCONNECT 9600", 0},
+        {"CONNECT", 0},
+        {"NO CARRIER\r", MODEM_NO_CARRIER},
+        {"ERROR\r\n", MODEM_ERROR},
+        {"NO DIAL\r", MODEM_NO_DIAL},
+        {"BUSY\r", MODEM_BUSY},
+        {"NO ANSWER\r", MODEM_NO_ANSWER},
+        {"RING\r", MODEM_RING},
+        {"RING\rOK\r", MODEM_RING}, // the first position that matches
+        {"xxBUSY\rOK\r", MODEM_BUSY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(FindModemResult(c.answer.data(), c.answer.size()), c.result);
+    }
+}
+
+TEST(KvcomIni, GivesDefaultsAndRaisesValuesToTheirMinimums) {
+    linktest::TempFolder folder("kvcom-ini");
+    struct Case {
+        const char* ini;
+        int mode;
+        int baud, conn, poll, delay;
+    } cases[] = {
+        {nullptr, 0, 4800, 0, 500, 0},
+        {nullptr, 1, 9600, 30, 1000, 250},
+        {"[Direct]\r\nPollTimeOut=100\r\n", 0, 4800, 0, 250, 0},
+        {"[direct]\nbaudrate=19200\npolltimeout=800\n", 0, 19200, 0, 800, 0},
+        {"[Modem]\nConnTimeOut=5\nPollTimeOut=100\nCommandDelay=0\n", 1, 9600, 10, 750, 0},
+        {"[Modem]\nBaudRate=2400\nConnTimeOut=60\nPollTimeOut=2000\nCommandDelay=100\n", 1, 2400,
+         60, 2000, 100},
+        // Direct mode takes nothing of the modem's section.
+        {"[Modem]\nConnTimeOut=60\nCommandDelay=100\n", 0, 4800, 0, 500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "(no file)");
+        const std::string path = folder.file("KVCOM.INI");
+        std::remove(path.c_str());
+        if (c.ini)
+            folder.write("KVCOM.INI", c.ini);
+        LinkSettings s;
+        s.mode = c.mode;
+        ReadKvcomIni(path, s);
+        EXPECT_EQ(s.baudRate, c.baud);
+        EXPECT_EQ(s.connTimeOut, c.conn);
+        EXPECT_EQ(s.pollTimeOut, c.poll);
+        EXPECT_EQ(s.commandDelay, c.delay);
+    }
+}
+
+} // namespace

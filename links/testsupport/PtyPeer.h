@@ -1,0 +1,49 @@
+#pragma once
+
+// The far end of a serial link for tests: a pseudo-terminal whose slave the code under test
+// opens as COM<N> (a link in the test's device folder) and whose master the test reads and
+// writes byte by byte.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+namespace linktest {
+
+using Bytes = std::vector<uint8_t>;
+
+class PtyPeer {
+public:
+    PtyPeer(const std::string& deviceFolder, int comNumber);
+    ~PtyPeer();
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    const std::string& slavePath() const { return slavePath_; }
+    int masterFd() const { return master_; }
+
+    // Reads until `count` bytes came or `timeout` passed; what came.
+    Bytes read(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    // Reads what arrives until the line has been quiet for `quiet`.
+    Bytes readUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
+    void write(const Bytes& bytes);
+    void write(const std::string& text);
+
+    // The line settings of the slave as its user set them.
+    termios settings() const;
+    // True once no one holds the slave open any more.
+    bool slaveClosed() const;
+
+private:
+    int master_ = -1;
+    std::string slavePath_;
+    std::string linkPath_;
+};
+
+// The frame 0x02, command, n + 2, index, data, sum.
+Bytes Frame(uint8_t command, uint16_t index, const Bytes& data);
+
+} // namespace linktest
