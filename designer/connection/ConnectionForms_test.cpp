@@ -2,6 +2,7 @@
 #include "designer/connection/TConnectionSetsForm.h"
 #include "designer/connection/TYhteystapa.h"
 #include "designer/connection/testing/FakeDevice.h"
+#include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ struct FormsFixture : ::testing::Test {
     DeviceFieldsRecord fields;
     QTemporaryDir folder;
     std::vector<std::pair<QString, QString>> messages;
+    std::unique_ptr<platform::ui::ScopedAnswerer> answerer;
 
     void SetUp() override {
         ASSERT_TRUE(link.Connect());
@@ -67,9 +69,12 @@ struct FormsFixture : ::testing::Test {
         device.answerFor = [](const std::string& command) {
             return Text0(command == "ACO 1234 SUOJA" ? "SUOJAUS: LAITETUNNUS=AB12" : "OK");
         };
-        TConnectForm::ShowMessage = [this](QWidget*, const QString& caption, const QString& text) {
-            messages.emplace_back(caption, text);
-        };
+        answerer = std::make_unique<platform::ui::ScopedAnswerer>(
+            platform::ui::Answerer([this](const platform::ui::MessageRequest& r) {
+                messages.emplace_back(r.caption, r.text);
+                EXPECT_EQ(r.buttons, platform::ui::Buttons::Ok);
+                return platform::IDOK;
+            }));
     }
     std::unique_ptr<TConnectForm> Open() {
         return std::make_unique<TConnectForm>(nullptr, 9, "1234", &link, fields);

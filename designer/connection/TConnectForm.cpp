@@ -2,18 +2,13 @@
 
 #include "designer/connection/TYhteystapa.h"
 #include "designer/document/LanguageFile.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QVBoxLayout>
-
-std::function<void(QWidget*, const QString&, const QString&)> TConnectForm::ShowMessage =
-    [](QWidget* parent, const QString& caption, const QString& text) {
-        QMessageBox::information(parent, caption, text, QMessageBox::Ok);
-    };
 
 namespace {
 
@@ -200,13 +195,17 @@ bool TConnectForm::CloseAndWait() {
 void TConnectForm::CheckDeviceType() {
     QString serial = m_Fields.SerialText();
     if (serial.indexOf('A') + 1 == 9)
-        ShowMessage(this, QString::fromUtf8("VX-20 löydetty"),
-                    QString::fromUtf8("Tiedot haettiin VX-20-laitteesta. Tämän ohjelman avulla "
-                                      "voidaan muokata vain VX-310:n toimintakokonaisuuksia."));
+        platform::ui::MessageBox(
+            QString::fromUtf8("Tiedot haettiin VX-20-laitteesta. Tämän ohjelman avulla voidaan "
+                              "muokata vain VX-310:n toimintakokonaisuuksia."),
+            QString::fromUtf8("VX-20 löydetty"), platform::ui::Buttons::Ok,
+            platform::ui::Icon::Information, this);
     else if (serial.size() > 8)
-        ShowMessage(this, QString::fromUtf8("Väärä laitetyyppi"),
-                    QString::fromUtf8("Tämän ohjelman avulla voidaan muokata vain VX-310:n "
-                                      "toimintakokonaisuuksia."));
+        platform::ui::MessageBox(
+            QString::fromUtf8("Tämän ohjelman avulla voidaan muokata vain VX-310:n "
+                              "toimintakokonaisuuksia."),
+            QString::fromUtf8("Väärä laitetyyppi"), platform::ui::Buttons::Ok,
+            platform::ui::Icon::Warning, this);
 }
 
 void TConnectForm::FormClose() {

@@ -14,8 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <functional>
-
 class TClientConnection;
 class QEventLoop;
 
@@ -57,10 +55,6 @@ public:
     bool SkipPressed = false;
     bool ReplacePressed = false;
     bool AutoClose = false;
-
-    // Shows a message box with only an OK button; tests replace it.
-    static std::function<void(QWidget* parent, const QString& caption, const QString& text)>
-        ShowMessage;
 
 public slots:
     void AutomaticCloseCBClick();
