@@ -1,5 +1,7 @@
 #include "sim/vx310sim/Device.h"
 
+#include "sim/vx310sim/ControllerCommands.h"
+
 #include <algorithm>
 
 namespace vxsim {
@@ -14,6 +16,10 @@ Device::Device(const Scenario& scenario) {
     for (const auto& [index, value] : scenario.values) {
         state_.store.setValue(index, value);
     }
+    state_.controller = scenario.controller;
+    state_.controller.firmwareText = scenario.firmwareText;
+    publishProtection(state_);
+    addControllerCommands(textCommands_);
 }
 
 uint8_t Device::answerCommand() const {
@@ -33,7 +39,9 @@ std::optional<Frame> Device::answer(const Frame& request) {
             auto it = state_.textAnswers.find(address);
             if (it != state_.textAnswers.end()) {
                 out.data.assign(it->second.begin(), it->second.end());
-                out.data.push_back(0);
+                if (!state_.unterminatedAnswers.contains(address)) {
+                    out.data.push_back(0);
+                }
             }
         } else if (auto v = state_.store.value(request.index)) {
             out.data = *v;
@@ -55,6 +63,7 @@ void Device::textCommand(uint8_t busAddress, const Bytes& data) {
     // The command ends at its zero byte.
     const auto end = std::find(data.begin(), data.end(), uint8_t{0});
     const std::string command(data.begin(), end);
+    state_.unterminatedAnswers.erase(busAddress);
     std::string answer = textCommands_.dispatch(state_, busAddress, command);
     // Room for the terminating zero in one frame.
     if (answer.size() > kMaxFrameData - 1) {

@@ -35,6 +35,8 @@ struct DeviceState {
     std::map<uint8_t, std::string> textAnswers; // per bus address: what 252 reads
     std::vector<TextExchange> textLog;          // every command with its answer, in order
     std::map<uint8_t, PagedLists> pagedLists;   // per bus address: the lists answered by pages
+    std::set<uint8_t> unterminatedAnswers;      // answers that go out without their zero byte
+    ControllerState controller;                 // what the controller's conversations change
 };
 
 class Device {

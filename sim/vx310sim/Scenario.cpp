@@ -309,6 +309,8 @@ std::optional<Scenario> Scenario::load(const std::string& path, std::string* err
             ok = reader.values(s);
         } else if (name.rfind("FAULT", 0) == 0) {
             ok = reader.fault(section, s);
+        } else if (isControllerSection(section)) {
+            continue; // read below
         } else {
             ok = reader.fail(section, "unknown section");
         }
@@ -316,6 +318,10 @@ std::optional<Scenario> Scenario::load(const std::string& path, std::string* err
             return std::nullopt;
         }
     }
+    if (!s.controller.load(path, error)) {
+        return std::nullopt;
+    }
+    s.controller.firmwareText = s.firmwareText;
     return s;
 }
 

@@ -38,7 +38,9 @@
 // Several faults may act on one request; NoAnswer wins over the others. Only requests that
 // would be answered count for Skip and Count (a request to a silent address or with a wrong
 // sum counts for none). Unknown sections, keys or kinds are errors, named in the message.
+// The sections of the controller's conversations are described in ControllerState.h.
 
+#include "sim/vx310sim/ControllerState.h"
 #include "sim/vx310sim/Frame.h"
 
 #include <chrono>
@@ -77,6 +79,8 @@ struct Scenario {
     unsigned baud = 0; // 0: no wire timing
     std::vector<std::pair<uint16_t, Bytes>> values;
     std::vector<Fault> faults;
+    // The controller's own sections (ControllerState.h); Firmware above is its type/version.
+    ControllerState controller;
 
     // Reads a scenario file. A missing file is an error (a scenario was asked for by name).
     static std::optional<Scenario> load(const std::string& path, std::string* error);

@@ -331,6 +331,7 @@ std::string Simulator::stateText() const {
                 << n << ".Command=" << hexText(Bytes(t.command.begin(), t.command.end())) << "\r\n"
                 << n << ".Answer=" << hexText(Bytes(t.answer.begin(), t.answer.end())) << "\r\n";
         }
+        out << controllerStateText(d.controller);
     });
     return out.str();
 }

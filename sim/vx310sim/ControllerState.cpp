@@ -1,0 +1,311 @@
+#include "sim/vx310sim/ControllerState.h"
+
+#include "platform/Profile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+namespace vxsim {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool parseInt(const std::string& text, int* value) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    *value = std::stoi(text);
+    return true;
+}
+
+bool fail(std::string* error, const std::string& path, const std::string& what) {
+    if (error) {
+        *error = path + ": " + what;
+    }
+    return false;
+}
+
+// "VO-01 Name=CODE" into its three parts.
+std::optional<SimEntity> parseEntityLine(const std::string& line) {
+    size_t blank = line.find(' ');
+    size_t equals = line.find('=');
+    if (blank == std::string::npos || equals == std::string::npos || equals < blank) {
+        return std::nullopt;
+    }
+    return SimEntity{line.substr(0, blank), line.substr(blank + 1, equals - blank - 1),
+                     line.substr(equals + 1)};
+}
+
+std::optional<SimTransfer> parseTransfer(const std::string& text) {
+    SimTransfer t;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d.%d:%d.%d%c", &t.sourceAddress, &t.sourceNV, &t.targetAddress,
+                    &t.targetNV, &tail) != 4) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+const std::pair<const char*, EntityRefusal> kRefusalNames[] = {
+    {"taken", EntityRefusal::Taken},     {"invalid", EntityRefusal::Invalid},
+    {"badname", EntityRefusal::BadName}, {"code", EntityRefusal::Code},
+    {"unused", EntityRefusal::Unused},   {"lost", EntityRefusal::Lost},
+};
+
+const char* const kControllerSections[] = {"Controller",       "Entities",     "Refusals",
+                                           "MeasurementNames", "BusDevices",   "Transfers",
+                                           "StatusPoints",     "AlarmNumbers", "Parameters"};
+
+} // namespace
+
+bool isControllerSection(const std::string& section) {
+    for (const char* name : kControllerSections) {
+        if (lower(section) == lower(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* entityRefusalName(EntityRefusal refusal) {
+    for (const auto& [text, kind] : kRefusalNames) {
+        if (kind == refusal) {
+            return text;
+        }
+    }
+    return "?";
+}
+
+std::string controllerStateText(const ControllerState& s) {
+    std::ostringstream out;
+    const char* end = "\r\n";
+    out << "[Controller]" << end << "ServiceCode=" << s.serviceCode << end
+        << "DeviceId=" << s.deviceId << end << "Pin=" << s.pin << end << "Serial=" << s.serial
+        << end << "OwnerName=" << s.ownerName << end << "OwnerAddress=" << s.ownerAddress << end
+        << "Dip=" << s.dip << end << "PageLength=" << s.pageLength << end
+        << "BusyEcho=" << s.busyEcho << end << "SmsCentreName=" << s.smsCentre.name << end
+        << "SmsCentreNumber=" << s.smsCentre.number << end << "ReadOnlyParameters=";
+    for (int n : s.readOnlyParameters) {
+        out << (n == *s.readOnlyParameters.begin() ? "" : " ") << n;
+    }
+    out << end << "[Entities]" << end;
+    for (size_t i = 0; i < s.entities.size(); ++i) {
+        out << i + 1 << "=" << s.entities[i].line() << end;
+    }
+    out << "[Refusals]" << end;
+    for (const auto& [name, refusal] : s.refusals) {
+        out << name << "=" << entityRefusalName(refusal) << end;
+    }
+    out << "[MeasurementNames]" << end;
+    for (const auto& [n, name] : s.measurementNames) {
+        out << "M" << n << "=" << name << end;
+    }
+    out << "[BusDevices]" << end;
+    for (const auto& d : s.busDevices) {
+        out << d.id << "=" << d.address << " " << d.model << " " << d.name << end;
+    }
+    out << "[Transfers]" << end;
+    for (size_t i = 0; i < s.transfers.size(); ++i) {
+        const auto& t = s.transfers[i];
+        out << i + 1 << "=" << t.sourceAddress << "." << t.sourceNV << ":" << t.targetAddress << "."
+            << t.targetNV << end;
+    }
+    out << "[StatusPoints]" << end;
+    for (int k = 0; k < kStatusPointCount; ++k) {
+        const auto& p = s.statusPoints[static_cast<size_t>(k)];
+        out << "B" << kFirstStatusPoint + k << "=" << p.invert << " " << p.nvIndex << " "
+            << p.bitNumber << " " << p.fCode << end;
+    }
+    out << "[AlarmNumbers]" << end;
+    for (size_t i = 0; i < s.alarmNumbers.size(); ++i) {
+        out << i + 1 << "=" << s.alarmNumbers[i].name << " " << s.alarmNumbers[i].number << end;
+    }
+    out << "[Parameters]" << end;
+    for (const auto& [n, value] : s.parameters) {
+        out << n << "=" << value << end;
+    }
+    return out.str();
+}
+
+std::optional<EntityRefusal> entityRefusalFromName(const std::string& name) {
+    for (const auto& [text, kind] : kRefusalNames) {
+        if (lower(name) == text) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+ControllerState::ControllerState() {
+    for (int k = 0; k < kStatusPointCount; ++k) {
+        statusPoints[k].nvIndex = 56 + k;
+        statusPoints[k].fCode = 41;
+    }
+}
+
+const SimEntity* ControllerState::findEntity(const std::string& shortName) const {
+    for (const auto& e : entities) {
+        if (e.shortName == shortName) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+const SimBusDevice* ControllerState::findBusDevice(const std::string& id) const {
+    for (const auto& d : busDevices) {
+        if (lower(d.id) == lower(id)) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+bool ControllerState::load(const std::string& path, std::string* error) {
+    platform::Profile profile(path);
+    if (!profile.existed()) {
+        return fail(error, path, "the scenario file does not exist");
+    }
+
+    static const char* controllerKeys[] = {
+        "ServiceCode",   "DeviceId",        "Pin",
+        "Serial",        "OwnerName",       "OwnerAddress",
+        "Dip",           "PageLength",      "BusyEcho",
+        "SmsCentreName", "SmsCentreNumber", "ReadOnlyParameters"};
+    for (const auto& key : profile.keys("Controller")) {
+        bool known = false;
+        for (const char* k : controllerKeys) {
+            known = known || lower(key) == lower(k);
+        }
+        if (!known) {
+            return fail(error, path, "unknown key \"" + key + "\" in [Controller]");
+        }
+    }
+    serviceCode = profile.readString("Controller", "ServiceCode", serviceCode);
+    deviceId = profile.readString("Controller", "DeviceId", deviceId);
+    pin = profile.readString("Controller", "Pin", pin);
+    serial = profile.readString("Controller", "Serial", serial);
+    ownerName = profile.readString("Controller", "OwnerName", ownerName);
+    ownerAddress = profile.readString("Controller", "OwnerAddress", ownerAddress);
+    smsCentre.name = profile.readString("Controller", "SmsCentreName", smsCentre.name);
+    smsCentre.number = profile.readString("Controller", "SmsCentreNumber", smsCentre.number);
+    dip = static_cast<int>(profile.readInt("Controller", "Dip", dip));
+    busyEcho = static_cast<int>(profile.readInt("Controller", "BusyEcho", busyEcho));
+    long length = profile.readInt("Controller", "PageLength", static_cast<long>(pageLength));
+    if (length < 40 || length > 249) {
+        return fail(error, path, "PageLength must be 40 to 249");
+    }
+    pageLength = static_cast<size_t>(length);
+    {
+        std::istringstream in(profile.readString("Controller", "ReadOnlyParameters", ""));
+        std::string word;
+        while (in >> word) {
+            int n = 0;
+            if (!parseInt(word, &n)) {
+                return fail(error, path, "ReadOnlyParameters: \"" + word + "\" is no number");
+            }
+            readOnlyParameters.insert(n);
+        }
+    }
+
+    for (const auto& key : profile.keys("Entities")) {
+        auto entity = parseEntityLine(*profile.value("Entities", key));
+        if (!entity || entity->shortName.size() != 5) {
+            return fail(error, path, "[Entities] " + key + ": not an entity line");
+        }
+        if (entities.size() >= static_cast<size_t>(kMaxSimEntities)) {
+            return fail(error, path, "[Entities]: more than 99 entities");
+        }
+        entities.push_back(*entity);
+    }
+    for (const auto& key : profile.keys("Refusals")) {
+        auto kind = entityRefusalFromName(trimmed(*profile.value("Refusals", key)));
+        if (!kind) {
+            return fail(error, path, "[Refusals] " + key + ": unknown refusal");
+        }
+        refusals[key] = *kind;
+    }
+    for (const auto& key : profile.keys("MeasurementNames")) {
+        int n = 0;
+        if (key.size() < 2 || std::toupper(static_cast<unsigned char>(key[0])) != 'M' ||
+            !parseInt(key.substr(1), &n) || n < 1 || n > 228) {
+            return fail(error, path, "[MeasurementNames] " + key + ": not a point M1 to M228");
+        }
+        measurementNames[n] = *profile.value("MeasurementNames", key);
+    }
+    for (const auto& key : profile.keys("BusDevices")) {
+        std::istringstream in(*profile.value("BusDevices", key));
+        SimBusDevice device;
+        device.id = key;
+        in >> device.address >> device.model;
+        std::getline(in, device.name);
+        device.name = trimmed(device.name);
+        if (!in.eof() || key.size() != 4 || device.address < 1 || device.address > 254) {
+            return fail(error, path, "[BusDevices] " + key + ": want \"address model name\"");
+        }
+        busDevices.push_back(device);
+    }
+    for (const auto& key : profile.keys("Transfers")) {
+        auto transfer = parseTransfer(trimmed(*profile.value("Transfers", key)));
+        if (!transfer || transfers.size() >= static_cast<size_t>(kMaxSimTransfers)) {
+            return fail(error, path, "[Transfers] " + key + ": want s.snv:t.tnv (at most 20)");
+        }
+        transfers.push_back(*transfer);
+    }
+    for (const auto& key : profile.keys("StatusPoints")) {
+        int n = 0;
+        if (key.size() < 2 || std::toupper(static_cast<unsigned char>(key[0])) != 'B' ||
+            !parseInt(key.substr(1), &n) || n < kFirstStatusPoint ||
+            n >= kFirstStatusPoint + kStatusPointCount) {
+            return fail(error, path, "[StatusPoints] " + key + ": not a point B13 to B19");
+        }
+        SimStatusPoint& p = statusPoints[n - kFirstStatusPoint];
+        std::istringstream in(*profile.value("StatusPoints", key));
+        if (!(in >> p.invert >> p.nvIndex >> p.bitNumber >> p.fCode)) {
+            return fail(error, path, "[StatusPoints] " + key + ": want invert nv bit fCode");
+        }
+    }
+    for (const auto& key : profile.keys("AlarmNumbers")) {
+        int n = 0;
+        std::string entry = trimmed(*profile.value("AlarmNumbers", key));
+        size_t blank = entry.rfind(' ');
+        if (!parseInt(key, &n) || n < 1 || n > 4 || blank == std::string::npos) {
+            return fail(error, path, "[AlarmNumbers] " + key + ": want 1 to 4 = name number");
+        }
+        alarmNumbers[n - 1] = {trimmed(entry.substr(0, blank)), entry.substr(blank + 1)};
+    }
+    for (const auto& key : profile.keys("Parameters")) {
+        int n = 0;
+        if (!parseInt(key, &n)) {
+            return fail(error, path, "[Parameters] " + key + ": not a parameter number");
+        }
+        parameters[n] = *profile.value("Parameters", key);
+    }
+    return true;
+}
+
+} // namespace vxsim

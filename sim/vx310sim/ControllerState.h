@@ -1,0 +1,161 @@
+#pragma once
+
+// What the simulated controller knows that the designer's conversations read and write: its
+// function entities, measurement names, bus devices and transfers, receiving status points,
+// parameters, alarm list, protection and DIP switch. Texts are Windows-1252 bytes (the letters
+// Ä Ö ä ö Å å and '_' as themselves, not in their device codes).
+//
+// A scenario file gives the starting state in these sections (all optional):
+//
+//   [Controller]
+//   ServiceCode=1234          the service code (PAR 7), default 1234
+//   DeviceId=AB12             the device identifier (PAR 120), default AB12
+//   Pin=0000                  the SIM PIN (PAR 154), default 0000
+//   Serial=12345              the serial number (PAR 5), default 12345
+//   OwnerName=Kiinteistö Oy   the owner's name (PAR 10)
+//   OwnerAddress=Katu 1       the owner's address (PAR 8)
+//   Dip=128                   the DIP switch as a number, default 128 (switch 8 on: master)
+//   PageLength=249            the longest answer text of a list page, default 249
+//   BusyEcho=0                this many answers to "PAR RD" repeat the command text first
+//   ReadOnlyParameters=7 120  "PAR WR" of these numbers is refused
+//   SmsCentreName=VIESTIKESKUS
+//   SmsCentreNumber=+358405202999
+//
+//   [Entities]                one entity line per key, in list order (keys are not used)
+//   1=VO-01 Ulkovalot=M1F01R1F29
+//
+//   [Refusals]                short name = how the controller treats that entity's commands:
+//   VO-02=taken               "Tunnus varattu" and no change
+//                             (others: invalid, badname, code, unused, lost)
+//
+//   [MeasurementNames]        M<n>=name
+//   M1=Ulkolämpö
+//
+//   [BusDevices]              identifier=address model name
+//   CD34=7 VX-221 Pumppu
+//
+//   [Transfers]               k=source.sourceNV:target.targetNV
+//   1=1.5:255.56
+//
+//   [StatusPoints]            B13 ... B19 = invert nvIndex bit fCode
+//   B13=1 58 2 71
+//
+//   [AlarmNumbers]            n=name number (n 1 to 4)
+//   1=PALOLAITOS +358401111111
+//
+//   [Parameters]              any other PAR number=value
+//   33=5
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vxsim {
+
+struct SimEntity {
+    std::string shortName; // five characters
+    std::string longName;
+    std::string code;
+
+    std::string line() const { return shortName + " " + longName + "=" + code; }
+    bool operator==(const SimEntity&) const = default;
+};
+
+// How the controller treats commands for one short name, whatever the command says.
+enum class EntityRefusal {
+    Taken,   // "Tunnus varattu", nothing changes
+    Invalid, // the code text is refused, marked with '#'
+    BadName, // "Epäkelpo tarkenne"
+    Code,    // "Huoltokoodi" refusal
+    Unused,  // "Ei käytössä", nothing changes
+    Lost     // the command is carried out but its answer is lost (once)
+};
+
+struct SimBusDevice {
+    std::string id; // four characters
+    int address = 0;
+    std::string model; // "VX-221" and so on
+    std::string name;
+    bool operator==(const SimBusDevice&) const = default;
+};
+
+struct SimTransfer {
+    int sourceAddress = 0;
+    int sourceNV = 0;
+    int targetAddress = 0;
+    int targetNV = 0;
+    bool operator==(const SimTransfer&) const = default;
+};
+
+struct SimStatusPoint {
+    int invert = 0;
+    int nvIndex = 0;
+    int bitNumber = 0;
+    int fCode = 0;
+    bool operator==(const SimStatusPoint&) const = default;
+};
+
+struct SimAlarmNumber {
+    std::string name;
+    std::string number;
+    bool operator==(const SimAlarmNumber&) const = default;
+};
+
+inline constexpr int kSerialParameter = 5;
+inline constexpr int kServiceCodeParameter = 7;
+inline constexpr int kOwnerAddressParameter = 8;
+inline constexpr int kOwnerNameParameter = 10;
+inline constexpr int kFirstAlarmParameter = 90;
+inline constexpr int kDeviceIdParameter = 120;
+inline constexpr int kPinParameter = 154;
+inline constexpr int kMaxSimEntities = 99;
+inline constexpr int kMaxSimTransfers = 20;
+inline constexpr int kFirstStatusPoint = 13;
+inline constexpr int kStatusPointCount = 7;
+
+struct ControllerState {
+    std::string firmwareText = "VX-310 2.4.9";
+    std::string serviceCode = "1234";
+    std::string deviceId = "AB12";
+    std::string pin = "0000";
+    std::string serial = "12345";
+    std::string ownerName;
+    std::string ownerAddress;
+    int dip = 128;
+    size_t pageLength = 249;
+    int busyEcho = 0; // answers to "PAR RD" still to be echoed
+
+    std::vector<SimEntity> entities;
+    std::map<std::string, EntityRefusal> refusals; // by short name
+    std::map<int, std::string> measurementNames;   // by point number
+    std::vector<SimBusDevice> busDevices;
+    std::vector<SimTransfer> transfers;
+    std::array<SimStatusPoint, kStatusPointCount> statusPoints{};
+    std::array<SimAlarmNumber, 4> alarmNumbers{};
+    SimAlarmNumber smsCentre;
+    std::map<int, std::string> parameters; // PAR numbers without a field of their own
+    std::set<int> readOnlyParameters;
+
+    ControllerState();
+
+    const SimEntity* findEntity(const std::string& shortName) const;
+    const SimBusDevice* findBusDevice(const std::string& id) const;
+
+    // Reads the sections above from a scenario file over this state. Unknown keys of the
+    // controller's own sections and malformed values are errors, named in the message.
+    bool load(const std::string& path, std::string* error);
+};
+
+std::optional<EntityRefusal> entityRefusalFromName(const std::string& name);
+const char* entityRefusalName(EntityRefusal refusal);
+
+// Whether a scenario section belongs to the controller's state (any case).
+bool isControllerSection(const std::string& section);
+
+// The state in the scenario's own sections, so that a state file reads back as a scenario.
+std::string controllerStateText(const ControllerState& state);
+
+} // namespace vxsim
