@@ -6,6 +6,8 @@
 // Libraries are copied, not hard-linked: the dynamic loader knows a loaded file by its inode, so
 // a hard link of a library that is already loaded would give the loaded copy back.
 
+#include "links/include/ProtocolDll.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -96,6 +98,26 @@ public:
 
 private:
     void* handle_;
+};
+
+// A link library loaded from a path with its six functions bound by prefix ("KVC_").
+struct BoundLink {
+    BoundLink(const std::string& path, const std::string& prefix) : library(path) {
+        module_open = library.symbol<int (*)()>((prefix + "module_open").c_str());
+        module_close = library.symbol<int (*)()>((prefix + "module_close").c_str());
+        Open = library.symbol<ProtocolDll_Open>((prefix + "Open").c_str());
+        Write = library.symbol<ProtocolDll_Write>((prefix + "Write").c_str());
+        Read = library.symbol<ProtocolDll_Read>((prefix + "Read").c_str());
+        Close = library.symbol<ProtocolDll_Close>((prefix + "Close").c_str());
+    }
+
+    Library library;
+    int (*module_open)() = nullptr;
+    int (*module_close)() = nullptr;
+    ProtocolDll_Open Open = nullptr;
+    ProtocolDll_Write Write = nullptr;
+    ProtocolDll_Read Read = nullptr;
+    ProtocolDll_Close Close = nullptr;
 };
 
 inline bool IsLoaded(const std::string& path) {
