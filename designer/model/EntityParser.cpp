@@ -122,7 +122,8 @@ bool isDriver(const PISTE* node) {
 
 struct TkTable::ParseRun {
     TkTable& model;
-    QString code;
+    QString text;     // the upper-cased code text
+    QStringView code; // what is left of it
     int currentParent = 0;
     int previousParent = 0;
     int nextId = 1;
@@ -132,7 +133,8 @@ struct TkTable::ParseRun {
     const PISTE* node(int id) const { return model.find(id); }
 
     int read(char token) {
-        return TkTable::ReadTokenNumber(code, QString(QLatin1Char(token)), consumed);
+        const QChar letter = QLatin1Char(token);
+        return readNumber(code, QStringView(&letter, 1), consumed);
     }
 
     QChar first() const { return code.isEmpty() ? QChar() : code[0]; }
@@ -151,14 +153,16 @@ struct TkTable::ParseRun {
         n.type = type;
         n.number = number;
         n.parentId = parent;
-        n.code = code.left(consumed);
+        n.code = code.first(consumed).toString();
         n.selected = 0;
         nodes().push_back(n);
         return n.id;
     }
 
-    void continueTrimmed() { code = trim(code.mid(consumed)); }
-    void continueUntrimmed() { code = code.size() - consumed > 1 ? code.mid(consumed) : QString(); }
+    void continueTrimmed() { code = trim(code.sliced(consumed)); }
+    void continueUntrimmed() {
+        code = code.size() - consumed > 1 ? code.sliced(consumed) : QStringView();
+    }
 
     int next(const NextStates& map) const {
         if (code.isEmpty()) {
@@ -185,7 +189,7 @@ struct TkTable::ParseRun {
 
     // Whether the first "61" in the token ends the token: the input acknowledges an alarm.
     bool tokenEndsWithAckCode() const {
-        const qsizetype p = code.left(consumed).indexOf(QStringLiteral("61"));
+        const qsizetype p = code.first(consumed).indexOf(u"61");
         return p >= 0 && p + 2 == consumed;
     }
 
@@ -266,6 +270,10 @@ struct TkTable::ParseRun {
 };
 
 int TkTable::ReadTokenNumber(const QString& code, const QString& token, int& consumed) {
+    return readNumber(code, token, consumed);
+}
+
+int TkTable::readNumber(QStringView code, QStringView token, int& consumed) {
     consumed = 1;
     qsizetype p = code.indexOf(token);
     const qsizetype last = code.size() - 1;
@@ -320,7 +328,8 @@ bool TkTable::ParseEntityLine(const QString& line) {
     }
 
     nodes_.clear();
-    ParseRun run{*this, upperAscii(code)};
+    ParseRun run{*this, upperAscii(code), {}};
+    run.code = run.text;
     int state = 0;
     for (;;) {
         state = run.run(state);
@@ -451,7 +460,7 @@ int TkTable::ParseRun::measurementBelongs() {
         return 6;
     }
     int unused = 0;
-    const int g = TkTable::ReadTokenNumber(parent->code, QStringLiteral("F"), unused);
+    const int g = readNumber(parent->code, u"F", unused);
     if (g < 0) {
         return kFail;
     }

@@ -4,6 +4,7 @@
 // including the blank (the zero character of a device answer too) and ASCII-only upper-casing.
 
 #include <QString>
+#include <QStringView>
 
 namespace entitytext {
 
@@ -32,6 +33,18 @@ inline QString trimRight(const QString& s) {
 
 inline QString trim(const QString& s) {
     return trimRight(trimLeft(s));
+}
+
+inline QStringView trim(QStringView s) {
+    qsizetype first = 0;
+    qsizetype end = s.size();
+    while (first < end && isBlank(s[first])) {
+        ++first;
+    }
+    while (end > first && isBlank(s[end - 1])) {
+        --end;
+    }
+    return s.sliced(first, end - first);
 }
 
 // Letters a-z only; Ä, Ö and the rest keep their case and their length.

@@ -1,6 +1,8 @@
 #include "designer/model/Tables.h"
 
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -9,14 +11,28 @@ struct CodeText {
     const char* text; // UTF-8
 };
 
-QString lookup(std::span<const CodeText> table, int code, const char* otherwise) {
-    for (const CodeText& row : table) {
-        if (row.code == code) {
-            return QString::fromUtf8(row.text);
+// A text table decoded once, so that a lookup hands out a shared string.
+class DecodedTexts {
+public:
+    DecodedTexts(std::span<const CodeText> table, const char* otherwise)
+        : otherwise_(QString::fromUtf8(otherwise)) {
+        for (const CodeText& row : table) {
+            rows_.emplace_back(row.code, QString::fromUtf8(row.text));
         }
     }
-    return QString::fromUtf8(otherwise);
-}
+    const QString& text(int code) const {
+        for (const auto& [rowCode, text] : rows_) {
+            if (rowCode == code) {
+                return text;
+            }
+        }
+        return otherwise_;
+    }
+
+private:
+    std::vector<std::pair<int, QString>> rows_;
+    QString otherwise_;
+};
 
 constexpr CodeText kInputFunctionTexts[] = {
     {1, "Lämpötilan NTC-mittaus"},
@@ -274,7 +290,8 @@ bool Tables::IsInputFunctionAllowed(int functionCode, int inputNumber) {
 }
 
 QString Tables::InputFunctionText(int code) {
-    return lookup(kInputFunctionTexts, code, "Point M");
+    static const DecodedTexts texts(kInputFunctionTexts, "Point M");
+    return texts.text(code);
 }
 
 QString Tables::BusInputFunctionText(int code) {
@@ -286,23 +303,28 @@ QString Tables::ProgramPointFunctionText(int code) {
 }
 
 QString Tables::RelayFunctionText(int code) {
-    return lookup(kRelayFunctionTexts, code, "Point R");
+    static const DecodedTexts texts(kRelayFunctionTexts, "Point R");
+    return texts.text(code);
 }
 
 QString Tables::OutputFunctionText(int code) {
-    return lookup(kOutputFunctionTexts, code, "Point Y");
+    static const DecodedTexts texts(kOutputFunctionTexts, "Point Y");
+    return texts.text(code);
 }
 
 QString Tables::TimeProgramFunctionText(int code) {
-    return lookup(kTimeProgramFunctionTexts, code, "Point Q");
+    static const DecodedTexts texts(kTimeProgramFunctionTexts, "Point Q");
+    return texts.text(code);
 }
 
 QString Tables::AlarmFunctionText(int code) {
-    return lookup(kAlarmFunctionTexts, code, "Point A");
+    static const DecodedTexts texts(kAlarmFunctionTexts, "Point A");
+    return texts.text(code);
 }
 
 QString Tables::CalcBlockFunctionText(int code) {
-    return lookup(kCalcBlockFunctionTexts, code, "Point C");
+    static const DecodedTexts texts(kCalcBlockFunctionTexts, "Point C");
+    return texts.text(code);
 }
 
 bool Tables::IsCalcBlockCode(int code) {
@@ -315,7 +337,8 @@ bool Tables::IsCalcBlockCode(int code) {
 }
 
 QString Tables::DeviceTypeText(int deviceType) {
-    return lookup(kDeviceTypeTexts, deviceType, kBroadcastDeviceText);
+    static const DecodedTexts texts(kDeviceTypeTexts, kBroadcastDeviceText);
+    return texts.text(deviceType);
 }
 
 int Tables::DeviceTypeFromText(const QString& text) {
