@@ -1,9 +1,11 @@
 #include "links/include/ProtocolDll.h"
 #include "links/testsupport/LinkTestSupport.h"
+#include "sim/vx310sim/Simulator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 
 using linktest::Library;
@@ -250,3 +252,53 @@ TEST_F(KvProtoTrace, DoDebugSwitchedOnWhileRunningTakesEffectAtTheNextWrite) {
 }
 
 } // namespace
+
+// kvproto in front of kvcom, with the controller simulator on the serial line.
+class KvProtoKvCom : public KvProto {
+protected:
+    static constexpr int kCom = 6;
+
+    KvProtoKvCom() {
+        folder.copy("libkvcom.so");
+        ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
+        simulator.device().setValue(0x0010, {'O', 'K'});
+        vxsim::SimulatorOptions options;
+        options.comNumber = kCom;
+        options.deviceFolder = folder.file("devices");
+        std::string error;
+        EXPECT_TRUE(simulator.start(options, &error)) << error;
+    }
+
+    std::string readVariable16(uint8_t channelType) {
+        if (Write(channelType, kCom - 1, 0x0010, DEVICE_READ, nullptr, 0) != 0)
+            return "write failed";
+        uint16_t index = 0, len = 0;
+        uint8_t cmd = 0, resp = 0, data[LINK_READ_BUFFER_SIZE] = {};
+        const uint16_t status = Read(channelType, kCom - 1, &index, &cmd, &resp, data, &len);
+        return status == 0 ? std::string(reinterpret_cast<char*>(data), len)
+                           : "status " + std::to_string(status);
+    }
+
+    vxsim::Simulator simulator;
+};
+
+TEST_F(KvProtoKvCom, ChannelType0IsKvcomByDefault) {
+    load();
+    ASSERT_EQ(module_open(), 0);
+    ASSERT_EQ(Open(0, kCom - 1, 0, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(readVariable16(0), "OK");
+    EXPECT_EQ(Close(0, kCom - 1), 0);
+    EXPECT_EQ(Write(0, kCom - 1, 0x00FC, DEVICE_READ, nullptr, 0), LINK_PORT_NOT_OPEN);
+    ASSERT_EQ(module_close(), 0);
+}
+
+TEST_F(KvProtoKvCom, ARemapToZeroSendsAChannelTypeToKvcom) {
+    folder.write("KVPROTO.ini", "[REMAP]\n3=0\n");
+    load();
+    ASSERT_EQ(module_open(), 0);
+    ASSERT_EQ(Open(3, kCom - 1, 0, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(readVariable16(3), "OK");
+    EXPECT_EQ(Close(3, kCom - 1), 0);
+    EXPECT_EQ(calls(), "2:module_open\n"); // no test library served anything
+    ASSERT_EQ(module_close(), 0);
+}
