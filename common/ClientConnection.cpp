@@ -1,6 +1,6 @@
 #include "common/ClientConnection.h"
 
-#include "platform/DebugOutput.h"
+#include "common/Debug.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -16,10 +16,7 @@ namespace {
 
 std::atomic<int> startupCount{0};
 
-void Trace(int line, const char* text) {
-    platform::DebugOutput("ClientConnection.cpp @ " + std::to_string(line) + " -> " + text);
-}
-#define TRACE(text) Trace(__LINE__, text)
+#define TRACE(text) DEBUG_Trace(__FILE__, __LINE__, "%s", text)
 
 bool Resolve(const char* host, in_addr& address) {
     std::string name = host ? host : "";
