@@ -302,3 +302,22 @@ TEST_F(KvBus, LogsTheRepliesWhenMakeLogIsOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KvBus, ASecondOpenOnTheSameChannelUsesTheRunningCompanion) {
+    folder.write("kvbus.ini", "[General]\nMakeLog=1\n");
+    load();
+    ASSERT_EQ(openChannel(0), 0);
+    ASSERT_EQ(openChannel(0), 0);
+    const std::vector<Recorded> m = received(0);
+    ASSERT_EQ(m.size(), 4u); // module open and open, twice, to one companion
+    EXPECT_EQ(m[2].type(), 1u);
+    EXPECT_EQ(m[3].type(), 10u);
+    EXPECT_THAT(
+        linktest::ReadFile(folder.file("kvbuswin0.log")),
+        HasSubstr("W 16-bit side window was ALREADY running (POSSIBLY ERROR CONDITION!!!)"));
+    ASSERT_EQ(Close(1, 0), 0);
+}
+
+} // namespace
