@@ -90,7 +90,7 @@ SimulatorStats Simulator::stats() const {
 
 bool Simulator::waitForFrames(uint64_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return statsChanged_.wait_for(lock, timeout, [&] { return stats_.frames() >= count; });
+    return statsChanged_.wait_for(lock, timeout, [&] { return finishedFrames_ >= count; });
 }
 
 bool Simulator::pause(Clock::duration duration) {
@@ -162,6 +162,10 @@ void Simulator::countFrame(uint64_t SimulatorStats::*counter) {
         ++(stats_.*counter);
     }
     writeState();
+    {
+        std::lock_guard lock(mutex_);
+        ++finishedFrames_;
+    }
     statsChanged_.notify_all();
 }
 

@@ -72,7 +72,8 @@ public:
     void setBaud(unsigned baud);
 
     SimulatorStats stats() const;
-    // Waits until frames() has reached `count`; false on time-out.
+    // Waits until `count` frames have been handled (and the state file written); false on
+    // time-out.
     bool waitForFrames(uint64_t count, std::chrono::milliseconds timeout) const;
 
     // The state as an ini text: counters, the data points per bus address (hex bytes) and the
@@ -118,6 +119,7 @@ private:
     std::vector<ActiveFault> faults_;
     unsigned baud_ = 0;
     SimulatorStats stats_;
+    uint64_t finishedFrames_ = 0; // frames whose state has been written
 };
 
 } // namespace vxsim

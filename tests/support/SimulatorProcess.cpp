@@ -25,8 +25,10 @@ bool parseServingLine(const std::string& line, std::string* slave, int* com, std
 }
 
 bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string* error) {
-    std::vector<std::string> args{"--com", std::to_string(options.com), "--devices",
-                                  options.devices};
+    std::vector<std::string> args{"--com", std::to_string(options.com)};
+    if (!options.devices.empty()) {
+        args.insert(args.end(), {"--devices", options.devices});
+    }
     if (!options.scenario.empty()) {
         args.insert(args.end(), {"--scenario", options.scenario});
     }
@@ -35,7 +37,9 @@ bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string
     }
     const std::string program =
         options.program.empty() ? binFolder() + "/vx310sim" : options.program;
-    if (!program_.start(program, args, {}, error)) {
+    platform::ProcessOptions processOptions;
+    processOptions.environment = options.environment;
+    if (!program_.start(program, args, processOptions, error)) {
         return false;
     }
     auto line = program_.waitForLine(

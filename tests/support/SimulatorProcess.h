@@ -7,15 +7,17 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace vxtest {
 
 struct SimulatorProcessOptions {
     std::string program; // empty: vx310sim of build/bin
     int com = 1;
-    std::string devices;  // the device folder (required: a test's own)
-    std::string scenario; // empty: none
-    std::string state;    // empty: no state file
+    std::string devices;                  // the device folder; empty: the program's default
+    std::vector<std::string> environment; // "NAME=value" for the program
+    std::string scenario;                 // empty: none
+    std::string state;                    // empty: no state file
     std::chrono::milliseconds startTimeout{10000};
 };
 
