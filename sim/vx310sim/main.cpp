@@ -2,7 +2,7 @@
 
 #include "sim/vx310sim/Simulator.h"
 
-#include "platform/ModuleFolder.h"
+#include "platform/SerialPort.h"
 
 #include <climits>
 #include <csignal>
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
         }
     }
     if (devices.empty()) {
-        const char* env = std::getenv("VX310_DEVICE_DIR");
-        devices = env && *env ? env : (fs::path(platform::ProgramFolder()) / "devices").string();
+        // The folder the suite's serial ports look in, so that the link is found.
+        devices = platform::DeviceFolder();
     }
     devices = fs::absolute(devices).lexically_normal().string();
 
