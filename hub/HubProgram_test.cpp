@@ -27,7 +27,10 @@ class HubProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(controller.start({"", 1, copy.devices(), "", "", 10s}, &error)) << error;
+        vxtest::SimulatorProcessOptions options;
+        options.com = 1;
+        options.devices = copy.devices();
+        ASSERT_TRUE(controller.start(options, &error)) << error;
     }
 
     void StartHub(vxtest::RunningProgram& hub, std::vector<std::string> arguments = {}) {
