@@ -4,6 +4,9 @@
 
 #include "designer/connection/DeviceCommands.h"
 
+#include "designer/connection/ConnectFormCommands.h"
+#include "platform/ui/MessageBox.h"
+
 #include "common/ClientConnection.h"
 #include "hub/HubServer.h"
 #include "platform/TextCodec.h"
@@ -12,11 +15,27 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPlainTextEdit>
 
 #include <dlfcn.h>
 
 namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "DeviceCommands_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -530,6 +549,33 @@ TEST_F(Conversations, ClosedDialogueSendsNothing) {
     EXPECT_EQ(commands->ReadDipSwitch(), DeviceCommands::DipSwitch::Failed);
     EXPECT_EQ(CommandCount(), before);
     EXPECT_EQ(progress, QStringList(5, "..."));
+}
+
+TEST_F(Conversations, RunOnTheConnectionWindow) {
+    scenario.controller.refusals = {{"VO-02", vxsim::EntityRefusal::Taken}};
+    Start();
+    dialogue->CloseKvproto();
+    fields.autoLogClose = true;
+    platform::ui::ScopedAnswerer answerer(
+        platform::ui::Answerer([](const platform::ui::MessageRequest&) { return platform::IDOK; }));
+    TConnectForm form(nullptr, 0, "1234", link.get(), fields);
+    ASSERT_TRUE(form.Opened());
+    DeviceCommands onWindow(ConversationOf(form));
+    EXPECT_EQ(onWindow.ProgramEntity(U("+VO-01 Ulkovalot=M1F01R1F29")), 1);
+    EXPECT_TRUE(form.AutoClose);
+    EXPECT_EQ(onWindow.ProgramEntity(U("+VO-02 Varattu=M1F01")), 2);
+    EXPECT_FALSE(form.AutoClose) << "a refusal keeps the window for the engineer to read";
+    QStringList lines;
+    EXPECT_EQ(onWindow.FetchEntities(lines), 1);
+    EXPECT_TRUE(form.EntityListFetched);
+    QString memo = form.LogMemo->toPlainText();
+    EXPECT_TRUE(memo.contains("Lähetetään: +VO-01 Ulkovalot=M1F01R1F29 ...\nLähetetty"));
+    EXPECT_TRUE(memo.contains("Virhe!\nLyhytnimi on varattu!"));
+    EXPECT_TRUE(memo.contains("Haettu: VO-01 Ulkovalot=M1F01R1F29"));
+    if (const char* shot = std::getenv("VX_SCREENSHOT_DIR"))
+        form.grab().save(QString(shot) + "/conversation.png");
+    form.AutoClose = true;
+    form.close();
 }
 
 } // namespace
