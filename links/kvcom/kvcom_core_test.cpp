@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -146,6 +147,42 @@ TEST(KvcomIni, GivesDefaultsAndRaisesValuesToTheirMinimums) {
         EXPECT_EQ(s.pollTimeOut, c.poll);
         EXPECT_EQ(s.commandDelay, c.delay);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModemCommand, IsRefusedWhileAnotherIsInProgress) {
+    linktest::TempFolder folder("kvcom-busy");
+    ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
+    linktest::PtyPeer silent(folder.file("devices"), 1);
+    linktest::PtyPeer answering(folder.file("devices"), 2);
+    kvcom::SerialPort first, second;
+    ASSERT_EQ(first.Open("1"), kvcom::SerialPort::OPENED);
+    ASSERT_EQ(second.Open("2"), kvcom::SerialPort::OPENED);
+
+    int firstResult = 0;
+    std::thread waiting([&] {
+        char answer[64];
+        firstResult = kvcom::SendModemCommand(first, "ATZ\r", answer, sizeof answer, 1);
+    });
+    ASSERT_EQ(silent.read(4), (linktest::Bytes{'A', 'T', 'Z', '\r'})); // the first one waits
+    char answer[64];
+    EXPECT_EQ(kvcom::SendModemCommand(second, "AT\r", answer, sizeof answer, 1),
+              kvcom::MODEM_BUSY_LOCAL);
+    waiting.join();
+    EXPECT_EQ(firstResult, kvcom::MODEM_TIMEOUT);
+    EXPECT_TRUE(answering.readUntilQuiet(std::chrono::milliseconds(50)).empty());
+
+    // Once the first is done, the next command goes out and reads its answer.
+    std::thread modem([&] {
+        answering.read(3);
+        answering.write(std::string("AT\r\r\nOK\r\n"));
+    });
+    EXPECT_EQ(kvcom::SendModemCommand(second, "AT\r", answer, sizeof answer, 2), kvcom::MODEM_OK);
+    modem.join();
+    EXPECT_STREQ(answer, "AT\r\r\nOK\r");
 }
 
 } // namespace
