@@ -1,0 +1,86 @@
+#pragma once
+
+// What the main window uses of the windows that other parts of the designer build: the
+// guided-creation wizard, the manual entity editor, the picture window with the wiring diagram,
+// and the configuration report. Each part installs its factory; while a factory is missing, the
+// main window's entries for it say that the function is not available yet.
+
+#include "designer/document/ConfigString.h"
+#include "designer/model/Tables.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace designer {
+
+inline constexpr int WizardResultCount = 10;
+using WizardResults = std::array<CONFIGSTRING, WizardResultCount>;
+
+// The guided-creation wizard (TWizardConfigForm).
+class EntityWizard {
+public:
+    virtual ~EntityWizard() = default;
+    // The short name offered for the first result and the document's tables, into which the
+    // pages write the names of the points they use.
+    virtual void Init(const QString& shortName, Tables* tables) = 0;
+    // Modal; 1 when the user finished the wizard.
+    virtual int exec() = 0;
+    // Sets count (at most 10) and copies that many results; true when they are valid.
+    virtual bool GetResults(WizardResults& results, int& count) = 0;
+};
+
+// The manual entity editor (TManualCreateForm).
+class EntityEditor {
+public:
+    virtual ~EntityEditor() = default;
+    virtual void SetFirmwareVersion(int version) = 0;
+    // index -1: a new entity; otherwise the slot being edited.
+    virtual void LoadEntity(Tables* tables, int index) = 0;
+    virtual void ParseEntityText(const QString& line) = 0;
+    // Modal; 1 when the user accepted the entity.
+    virtual int exec() = 0;
+    // The edited entity; the editor's point tables are copied back into the loaded tables.
+    virtual void GetEntity(CONFIGSTRING& entity) = 0;
+};
+
+// The picture window (TImgForm) with the wiring diagram.
+class PictureWindow {
+public:
+    virtual ~PictureWindow() = default;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // Null arguments keep what was given before.
+    virtual void RefreshFromConfiguration(Tables* tables, IMGLABELS* labels) = 0;
+    virtual void NewDiagram() = 0;
+    virtual bool SaveDiagramFile(const QString& path) = 0;
+    virtual bool LoadDiagramFile(const QString& path) = 0;
+    // Target rows 1 and 2 of the title block (Kohde1Edit, Kohde2Edit).
+    virtual void SetTargetRows(const QString& row1, const QString& row2) = 0;
+};
+
+// The configuration report (TRaportForm).
+class ReportWindow {
+public:
+    virtual ~ReportWindow() = default;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual void ShowReport(Tables* tables) = 0;
+};
+
+struct DesignerServices {
+    std::function<std::unique_ptr<EntityWizard>(QWidget* owner)> createWizard;
+    std::function<std::unique_ptr<EntityEditor>(QWidget* owner)> createEditor;
+    // The main window reads the connect type through the owner it is given.
+    std::function<std::unique_ptr<PictureWindow>(QWidget* owner)> createPictureWindow;
+    std::function<std::unique_ptr<ReportWindow>(QWidget* owner)> createReportWindow;
+};
+
+// The factories of this program; empty until the parts that build the windows install them.
+DesignerServices& Services();
+
+} // namespace designer
