@@ -393,6 +393,8 @@ constexpr Routing kRoutings[] = {
 constexpr int kRelaysWithTwoAlarms[] = {22, 24, 30};
 
 constexpr int kAckInputCode = 61;
+constexpr int kFirstLockCode = 70;
+constexpr int kLastLockCode = 73;
 constexpr int kPhysicalRelays = 6;
 constexpr int kPhysicalOutputs = 2;
 constexpr int kPhysicalInputs = 9;
@@ -465,6 +467,7 @@ private:
 
     QString relayList(const PISTE& relay);
     void lockGroup();
+    bool lockInputAllowed(int t) const;
     void differentialList(int t);
     void extractRelayTail(const PISTE& relay);
     QString measurementList(const PISTE& node);
@@ -499,7 +502,8 @@ private:
     const TkTable& m_;
     const Tables& t_;
     QString out_;
-    bool underNode_ = false; // a list for a selected node, not the top-level list
+    const PISTE* selected_ = nullptr; // the node the list is for; none for the top level
+    bool relayControl_ = false;       // a list of a relay control (21, 22)
 };
 
 QString TkTable::ListNextItems(int id) const {
@@ -600,7 +604,10 @@ void TkTable::ItemBuilder::programPoint(int t) {
 void TkTable::ItemBuilder::measurement(int t) {
     // An acknowledgement input written after an alarm is read as that alarm's own: under a node
     // of an entity that holds an alarm it could not stay where it was added.
-    if (t == kAckInputCode && underNode_ && holds([](const PISTE& n) { return isKind(n, "A"); })) {
+    if (t == kAckInputCode && selected_ && holds([](const PISTE& n) { return isKind(n, "A"); })) {
+        return;
+    }
+    if (relayControl_ && between(t, kFirstLockCode, kLastLockCode) && !lockInputAllowed(t)) {
         return;
     }
     item(Tables::InputFunctionText(t), functionTag(t));
@@ -671,6 +678,20 @@ void TkTable::ItemBuilder::timeProgram(int t) {
 }
 
 void TkTable::ItemBuilder::alarms(int mask) {
+    // After an alarm the code text has no place for a second one under the same point; and a
+    // later acknowledgement input that stands on its own would be read as the new alarm's.
+    if (selected_ && children(*selected_, "A") > 0) {
+        return;
+    }
+    const PISTE* selected = selected_;
+    const TkTable& model = m_;
+    if (selected_ && holds([selected, &model](const PISTE& n) {
+            const PISTE* parent = model.find(n.parentId);
+            return isKind(n, "MB") && n.type == kAckInputCode && n.id > selected->id &&
+                   !(parent && isKind(*parent, "A"));
+        })) {
+        return;
+    }
     const int alarmCount = countNodes([](const PISTE& n) { return isKind(n, "A"); });
     if (alarmCount > 0) {
         const auto root = std::find_if(m_.nodes_.begin(), m_.nodes_.end(),
@@ -728,7 +749,7 @@ QString TkTable::ItemBuilder::topLevel() {
 }
 
 QString TkTable::ItemBuilder::forNode(const PISTE& node) {
-    underNode_ = true;
+    selected_ = &node;
     switch (node.kind.unicode()) {
     case 'A':
         indication();
@@ -760,6 +781,7 @@ QString TkTable::ItemBuilder::relayList(const PISTE& relay) {
     } else if (t == 17) {
         build(kLeakRelay);
     } else if (t == 21 || t == 22) {
+        relayControl_ = true;
         build(t == 21 ? std::span<const Step>(kRelayControlHead) : kTwoStageHead);
         build(k230Group);
         build(kRelayControlMiddle);
@@ -783,14 +805,22 @@ QString TkTable::ItemBuilder::relayList(const PISTE& relay) {
 }
 
 void TkTable::ItemBuilder::lockGroup() {
-    if (!holdsM({70, 71})) {
-        build(M(70));
-        build(M(71));
+    for (int t = kFirstLockCode; t <= kLastLockCode; ++t) {
+        build(M(t));
     }
-    if (!holdsM({72, 73})) {
-        build(M(72));
-        build(M(73));
+}
+
+// A relay control reads at most two lock inputs, one of 70 and 71 and one of 72 and 73; the
+// lock group and the digital block offer only what may still come.
+bool TkTable::ItemBuilder::lockInputAllowed(int t) const {
+    const auto isLock = [](const PISTE& n, int first, int last) {
+        return isKind(n, "MB") && between(n.type, first, last);
+    };
+    if (countNodes([&](const PISTE& n) { return isLock(n, kFirstLockCode, kLastLockCode); }) >= 2) {
+        return false;
     }
+    return t <= 71 ? !holds([&](const PISTE& n) { return isLock(n, 70, 71); })
+                   : !holds([&](const PISTE& n) { return isLock(n, 72, 73); });
 }
 
 void TkTable::ItemBuilder::differentialList(int t) {

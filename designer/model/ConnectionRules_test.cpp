@@ -283,10 +283,13 @@ TEST(ConnectionRules, SelectedNodeLists) {
          "R23 Q2 Ind - M1 M4 M5 M20 M21 M22 M23 M24 M27 - DIG235 M28 M29 M70 M71 M72 M73 M44 "
          "M45"},
         {"R1F21", 229, "R1F21", "Q1 Ind - M1 M4 M5 M28 M70 M71 M72 M73 M46"},
+        // The digital block offers only the lock inputs that may still come.
         {"R1F21M1F70", 235, "R1F21",
-         "Q1 Ind - M1 M4 M5 M20 M21 M22 M23 M24 M27 - DIG235 M28 M29 M72 M73 M46"},
+         "Q1 Ind - M1 M4 M5 M20 M21 M22 M23 M24 M27 - M41 M42 M43 M44 M45 M46 M47 M60 M61 M62 "
+         "M63 M64 M65 M66 M72 M73 M28 M29 M72 M73 M46"},
         {"R1F21M1F70M2F72", 235, "R1F21",
-         "Q1 Ind - M1 M4 M5 M20 M21 M22 M23 M24 M27 - DIG235 M28 M29 M46"},
+         "Q1 Ind - M1 M4 M5 M20 M21 M22 M23 M24 M27 - M41 M42 M43 M44 M45 M46 M47 M60 M61 M62 "
+         "M63 M64 M65 M66 M28 M29 M46"},
         {"R1F22R2F23", 235, "R2F23", "Ind"},
         {"R1F24", 0, "R1F24",
          "Ind - Q2 - R25 - M43 M33 M42 M32 M41 M31 M44 M45 - M1 M2 M4 M5 M20 M21 M22 M23 M24 "
@@ -324,7 +327,8 @@ TEST(ConnectionRules, SelectedNodeLists) {
         // Alarms: one per entity, two under a relay of type 22, 24 or 30.
         {"M1F60A1F01", 0, "M1F60", "Ind"},
         {"M1F60A1F01", 0, "A1F01", "Ind"},
-        {"R1F22M1F04A1F04", 235, "M1F04", "A4 A5 A6"},
+        {"R1F22M1F04A1F04M2F04", 235, "M2F04", "A4 A5 A6"},
+        {"R1F22M1F04A1F04M2F04", 235, "M1F04", ""}, // one alarm per point
         {"R1F24M1F04A1F04M2F04A2F05", 0, "M2F04", ""},
         {"R1F21M1F04A1F04", 235, "M1F04", ""},
         // Blocks.

@@ -32,7 +32,7 @@ constexpr Transition kAfterRelayOn[] = {{"BM", 3}, {"D", 12}, {"O", 22}, {"Q", 4
 constexpr Transition kAfterTimeProgramOn[] = {{"BMO", 14}, {"D", 12}, {"R", 5}};
 constexpr Transition kAfterMeasurementOn[] = {{"A", 7},  {"BM", 11}, {"D", 12},
                                               {"O", 22}, {"Q", 4},   {"R", 5}};
-constexpr Transition kAfterAlarmOn[] = {{"BM", 8}, {"D", 12}, {"O", 22}, {"Q", 4}, {"R", 5}};
+constexpr Transition kAfterAlarmOn[] = {{"BM", 8}, {"D", 12}, {"OY", 22}, {"Q", 4}, {"R", 5}};
 constexpr Transition kAfterAckInputOn[] = {{"A", 7}, {"BM", 10}, {"D", 12}, {"O", 22}, {"R", 5}};
 constexpr Transition kAfterIndicationOn[] = {{"A", 18}, {"BM", 14}, {"D", 12},
                                              {"O", 22}, {"Q", 17},  {"R", 5}};
@@ -373,7 +373,8 @@ int TkTable::ParseRun::run(int state) {
     case 12:
         return indication();
     case 13:
-        return is(node(currentParent), 'A') ? 9 : kFail;
+        // A "61" input with no alarm to acknowledge is an ordinary measurement.
+        return is(node(currentParent), 'A') ? 9 : 15;
     case 14: {
         const char letter = ackLetter(false);
         const int n = read(letter);
@@ -456,7 +457,8 @@ int TkTable::ParseRun::measurementBelongs() {
     if (!parent) {
         return kFail;
     }
-    if (is(parent, 'C')) {
+    // A measurement after a block's relay belongs to the block.
+    if (is(parent, 'C') || is(node(parent->parentId), 'C')) {
         return 6;
     }
     int unused = 0;
@@ -635,6 +637,12 @@ int TkTable::ParseRun::indication() {
         return kFail;
     }
     continueTrimmed();
+    // The limit alarm of a counter block follows its inputs' indications too.
+    const PISTE* root = node(rootAncestor());
+    if (!code.isEmpty() && code[0] == QLatin1Char('A') && is(root, 'C') &&
+        root->type == kCounterAlarmCode) {
+        return 28;
+    }
     return next(kAfterIndication);
 }
 

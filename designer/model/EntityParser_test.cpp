@@ -90,6 +90,22 @@ const Case kCorpus[] = {
     {"VO-32 X = R1F01D9", false, "R1F01:R,1,1,0", "R1=0"},
     {"VO-33 X = Q10F01", false, "", ""},
     {"VO-34 X = R1F21M1F99999999999", false, "R1F21:R,21,1,0", "R1=0"},
+    // An acknowledgement-like input with no alarm before it is an ordinary measurement.
+    {"VO-36 X = R1F22Q1F02M1F61B1F04", true,
+     "R1F22:R,22,1,0 | Q1F02:Q,2,1,1 | M1F61:M,61,1,1 | B1F04:B,4,1,1", "M1=61 B1=4"},
+    // After a block's relay and its indications the next measurement returns to the block.
+    {"VO-37 X = CF42R1F01D1M1F28", true,
+     "CF42:C,42,1,0 | R1F01:R,1,1,1 | D1:D,0,1,2 | M1F28:M,28,1,1", "R1=1 M1=28"},
+    {"VO-40 X = CF42R1F01R2M1F28", true,
+     "CF42:C,42,1,0 | R1F01:R,1,1,1 | R2:R,0,2,2 | M1F28:M,28,1,1", "R2=0 M1=28"},
+    // Indications and alarms of block inputs and of program points under a relay.
+    {"VO-38 X = CF01M1F41R2", true, "CF01:C,1,1,0 | M1F41:M,41,1,1 | R2:R,0,2,2", "M1=41 R2=0"},
+    {"VO-39 X = R1F01O1F41A0F01", true, "R1F01:R,1,1,0 | O1F41:O,41,1,1 | A0F01:A,1,0,2", "O1=41"},
+    // The limit alarm of a counter block after an indication, an output after an alarm.
+    {"VO-41 X = CF06M1F80R1A0F05", true,
+     "CF06:C,6,1,0 | M1F80:M,80,1,1 | R1:R,0,1,2 | A0F05:A,5,0,1", "M1=80 R1=0"},
+    {"VO-42 X = CF40M1F28A0F04Y1F29", true,
+     "CF40:C,40,1,0 | M1F28:M,28,1,1 | A0F04:A,4,0,2 | Y1F29:Y,29,1,1", "Y1=29"},
     {"VO-35 X = R1F21M1F2147483647", true, "R1F21:R,21,1,0 | M1F2147483647:M,2147483647,1,1",
      "M1=2147483647"},
 };

@@ -124,15 +124,17 @@ struct Walk {
     }
 };
 
-class OfferWalk : public ::testing::TestWithParam<int> {};
+struct WalkCase {
+    int version;
+    int depth;
+};
 
+class OfferWalk : public ::testing::TestWithParam<WalkCase> {};
+
+// OFFER_WALK_DEPTH walks deeper by hand (depth 4 at version 0 takes minutes).
 TEST_P(OfferWalk, EveryOfferSurvivesTheRegeneration) {
-    Walk walk{GetParam(),
-              qEnvironmentVariableIntValue("OFFER_WALK_DEPTH") > 0
-                  ? qEnvironmentVariableIntValue("OFFER_WALK_DEPTH")
-                  : 3,
-              {},
-              {}};
+    const int depth = qEnvironmentVariableIntValue("OFFER_WALK_DEPTH");
+    Walk walk{GetParam().version, depth > 0 ? depth : GetParam().depth, {}, {}};
     walk.from(QString(), 1);
     EXPECT_GT(walk.checked, 1000);
     EXPECT_TRUE(walk.failures.isEmpty())
@@ -140,6 +142,10 @@ TEST_P(OfferWalk, EveryOfferSurvivesTheRegeneration) {
         << walk.failures.mid(0, 40).join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OfferWalk, ::testing::Values(0, 235));
+// Version 0 opens every gate but the relay controls' window; 229 has the window without the
+// 230 items; 235 has both.
+INSTANTIATE_TEST_SUITE_P(Versions, OfferWalk,
+                         ::testing::Values(WalkCase{0, 3}, WalkCase{229, 4}, WalkCase{235, 4},
+                                           WalkCase{246, 3}));
 
 } // namespace

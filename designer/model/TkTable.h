@@ -68,7 +68,6 @@ public:
     // The number after the first occurrence of token in code, or -1; consumed is the length of
     // code up to and including the number's last digit.
     static int ReadTokenNumber(const QString& code, const QString& token, int& consumed);
-    static int readNumber(QStringView code, QStringView token, int& consumed);
 
     // Generator. With parentId -1 only regenerates; otherwise first adds a node for fragment
     // under parentId (0: a new root). Returns the generated line, after which the node list is
@@ -99,6 +98,7 @@ private:
         QString prefixMark;
     };
 
+    static int readNumber(QStringView code, QStringView token, int& consumed);
     const PISTE* find(int id) const;
     PISTE* find(int id);
     void commitNode(PISTE& node);
