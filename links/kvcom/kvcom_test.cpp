@@ -196,7 +196,7 @@ TEST_F(KvCom, ALineThatNeverFallsSilentStillEndsTheRead) {
     std::thread noise([&] {
         const Bytes burst(4096, 0xFF);
         while (!stop)
-            peer.write(burst);
+            peer.writeSome(burst);
     });
     const ReadResult r = read();
     stop = true;

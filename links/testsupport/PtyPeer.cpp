@@ -83,6 +83,14 @@ void PtyPeer::write(const Bytes& bytes) {
     }
 }
 
+size_t PtyPeer::writeSome(const Bytes& bytes, std::chrono::milliseconds wait) {
+    pollfd pfd{master_, POLLOUT, 0};
+    if (::poll(&pfd, 1, int(wait.count())) <= 0 || !(pfd.revents & POLLOUT))
+        return 0;
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    return n > 0 ? size_t(n) : 0;
+}
+
 void PtyPeer::write(const std::string& text) {
     write(Bytes(text.begin(), text.end()));
 }

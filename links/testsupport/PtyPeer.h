@@ -31,6 +31,10 @@ public:
     Bytes readUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
     void write(const Bytes& bytes);
     void write(const std::string& text);
+    // Writes what the line takes within `wait`; the number of bytes written. Never blocks
+    // longer, so a writer that nobody reads any more can still stop.
+    size_t writeSome(const Bytes& bytes,
+                     std::chrono::milliseconds wait = std::chrono::milliseconds(10));
 
     // The line settings of the slave as its user set them.
     termios settings() const;
