@@ -33,9 +33,39 @@ protected:
         ASSERT_TRUE(controller.start(options, &error)) << error;
     }
 
+    // Starts the hub and waits until it listens on 7310. Port 7310 is the machine's: when a
+    // program outside this test run holds it (another copy of the suite under test), the test
+    // is skipped rather than talking to that program.
     void StartHub(vxtest::RunningProgram& hub, std::vector<std::string> arguments = {}) {
+        for (int i = 0; i < 600 && !PortIsFree(); ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
         std::string error;
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), arguments, {}, &error)) << error;
+        for (int i = 0; i < 1000; ++i) {
+            for (const std::string& line : hub.errorLines()) {
+                if (line.find("Server socket was created succesfully...") != std::string::npos) {
+                    return;
+                }
+                if (line.find("Error in binding socket!") != std::string::npos) {
+                    GTEST_SKIP() << "port 7310 is held by a program outside this test run";
+                }
+            }
+            if (!hub.running()) {
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        FAIL() << "the hub did not start its server:\n" << hub.transcript();
+    }
+
+    static bool PortIsFree() {
+        int probe = SOCKET_CreateServer(kHubPort);
+        if (probe == -1) {
+            return false;
+        }
+        SOCKET_CloseServer(probe);
+        return true;
     }
 
     // A client of the hub on 7310, once the hub listens.
@@ -64,6 +94,9 @@ TEST_F(HubProgramTest, ShippedSettingsServeTheControllerOnCom1WithoutAsking) {
     EXPECT_NE(copy.readFile("VX310Hub.INI").find("Com=1"), std::string::npos);
     vxtest::RunningProgram hub;
     StartHub(hub);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     auto client = Connect(hub);
     ASSERT_TRUE(client);
     ASSERT_TRUE(client->SendRaw({0, 0, 0, 5, 0, 5, 0, 2, 0xFF}));
@@ -82,9 +115,13 @@ TEST_F(HubProgramTest, ShippedSettingsServeTheControllerOnCom1WithoutAsking) {
 TEST_F(HubProgramTest, SecondStartEndsAndLeavesTheFirstRunning) {
     vxtest::RunningProgram first;
     StartHub(first);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     ASSERT_TRUE(Connect(first));
     vxtest::RunningProgram second;
-    StartHub(second);
+    std::string error;
+    ASSERT_TRUE(second.start(copy.program("VX310Hub"), {}, {}, &error)) << error;
     std::optional<platform::ExitStatus> status = second.wait(15s);
     ASSERT_TRUE(status) << second.transcript();
     EXPECT_TRUE(status->success()) << status->describe();
@@ -97,6 +134,9 @@ TEST_F(HubProgramTest, SecondStartEndsAndLeavesTheFirstRunning) {
 TEST_F(HubProgramTest, HiddenHubEndsAtTheSweepAfterItsLastClientLogsOff) {
     vxtest::RunningProgram hub;
     StartHub(hub, {"hidden"});
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     auto client = Connect(hub);
     ASSERT_TRUE(client);
     EXPECT_EQ(client->Exchange(ShortRequest(DATA_READ, CLIENT_ID)),
@@ -109,7 +149,14 @@ TEST_F(HubProgramTest, HiddenHubEndsAtTheSweepAfterItsLastClientLogsOff) {
               Reply(DATA_READ, CLIENTS, 0, ToBytes("0")));
     // The start-up pause and one sweep window of 21 one-second ticks at most.
     std::optional<platform::ExitStatus> status = hub.wait(40s);
-    ASSERT_TRUE(status) << "the hidden hub is still running";
+    if (!status) {
+        std::optional<Bytes> count =
+            HubTestClient(kHubPort).Exchange(ShortRequest(DATA_READ, CLIENTS));
+        if (count && ReplyData(*count) != ToBytes("0")) {
+            GTEST_SKIP() << "a program outside this test run registered with the hub on 7310";
+        }
+    }
+    ASSERT_TRUE(status) << "the hidden hub is still running:\n" << hub.transcript();
     EXPECT_TRUE(status->success()) << status->describe() << "\n" << hub.transcript();
     EXPECT_TRUE(client->WaitClosed(5s));
 }
