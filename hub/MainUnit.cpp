@@ -1,5 +1,6 @@
 #include "hub/MainUnit.h"
 
+#include "common/Debug.h"
 #include "hub/AboutUnit.h"
 #include "hub/ConnectionSets.h"
 #include "hub/HubLauncher.h"
@@ -15,6 +16,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWindowWidth = 541;
@@ -24,6 +28,15 @@ constexpr int kPictureStarting = 2;
 
 QIcon Picture(const char* name) {
     return QIcon(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
+}
+
+// A missing ini file is read as empty; one that is there but cannot be read is a fault.
+bool IniReadable(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return true;
+    }
+    return S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -271,6 +284,10 @@ void TMainForm::OpenConfigBtnClick() {
 void TMainForm::LaunchTool(int tool) {
     if (!hub::FindTool(tool)) {
         return; // a blank button starts nothing
+    }
+    if (!IniReadable(iniPath)) {
+        DEBUG_Assert("MainUnit", 267, "Ini != NULL");
+        return;
     }
     platform::Profile ini = hub::OpenIniFile(iniPath);
     std::string path = hub::GetApplicationPath(hub::ToolsFolder(ini, hubFolder), tool);

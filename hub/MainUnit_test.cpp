@@ -1,5 +1,6 @@
 // VX310Hub's window under the offscreen platform: texts, launcher, COM dialog, closing.
 
+#include "common/Debug.h"
 #include "hub/AboutUnit.h"
 #include "hub/ConnectionSets.h"
 #include "hub/HubSettings.h"
@@ -343,4 +344,28 @@ TEST_F(MainFormTest, WindowPositionIsKept) {
     EXPECT_EQ(ini.readInt("PROGRAM SETUPS", "Form Position Y", -1), 60);
     auto again = MakeForm({}, -1); // keeps the file the first window wrote
     EXPECT_EQ(again->pos(), QPoint(40, 60));
+}
+
+TEST_F(MainFormTest, UnreadableIniFileIsReportedAndNothingStarts) {
+    PlaceTool("Settings/VX310Tuner");
+    auto form = MakeForm({});
+    std::filesystem::remove(form->IniPath());
+    std::filesystem::create_directory(form->IniPath()); // there, but no file to read
+    std::vector<std::string> reports;
+    debug::SetReportBox([&](const std::string& caption, const std::string& message) {
+        reports.push_back(caption + "|" + message);
+        return platform::IDNO;
+    });
+    std::vector<int> started;
+    QObject::connect(form.get(), &TMainForm::ToolStarted,
+                     [&](int, int pid) { started.push_back(pid); });
+    form->Btn[0]->click();
+    debug::SetReportBox({});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("DEBUG window|!!! Assertion failed !!!", 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find("Ini != NULL"), std::string::npos);
+    EXPECT_NE(reports[0].find("MainUnit"), std::string::npos);
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Settings/VX310Tuner.args")));
+    std::filesystem::remove(form->IniPath());
 }
