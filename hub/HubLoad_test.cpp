@@ -168,6 +168,7 @@ TEST_F(HubLoadTest, SixtyFourBusyClientsAndMalformedMessages) {
     ASSERT_TRUE(WaitForIdle());
     long growth = ResidentKilobytes() - memoryBefore;
     EXPECT_LT(growth, 4096) << "resident memory grew by " << growth << " kB";
+    RecordProperty("rss_growth_kb", std::to_string(growth));
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 
     HubTestClient after(port);
