@@ -86,6 +86,27 @@ TEST_F(CodeGenerator, NewRootGoesAfterTheExistingRoots) {
     EXPECT_EQ(model.GetPiste(3).parentId, 0);
 }
 
+TEST_F(CodeGenerator, SecondRelayFunctionIsWrittenAfterItsRelaysPoints) {
+    parse("VO-01 X = R1F22M1F04M2F44");
+    EXPECT_EQ(add(1, "R2F23"), "VO-01 X = R1F22M1F04M2F44R2F23");
+    EXPECT_EQ(model.GetPiste(2).parentId, 1);
+    EXPECT_EQ(model.GetPiste(3).parentId, 1);
+    EXPECT_EQ(model.GetPiste(4).parentId, 0);                    // a root of its own
+    EXPECT_EQ(add(1, "R3"), "VO-01 X = R1F22R3M1F04M2F44R2F23"); // an indication stays in front
+    EXPECT_EQ(model.GetPiste(2).parentId, 1);
+}
+
+TEST_F(CodeGenerator, BlockPointsKeepTheirIndicationsAndAlarms) {
+    parse("VO-01 X = CF04");
+    EXPECT_EQ(add(1, "R1F01"), "VO-01 X = CF04R1F01"); // the limiter takes a relay
+    parse("VO-02 X = CF10O1F24");
+    EXPECT_EQ(add(2, "A0F04"), "VO-02 X = CF10O1F24A0F04");
+    EXPECT_EQ(model.GetPiste(3).parentId, 2);
+    EXPECT_EQ(add(2, "D1"), "VO-02 X = CF10O1F24D1A0F04");
+    EXPECT_EQ(model.GetPiste(3).kind, QLatin1Char('D'));
+    EXPECT_EQ(model.GetPiste(3).parentId, 2);
+}
+
 TEST_F(CodeGenerator, ShortFragmentChangesNothing) {
     parse("VO-01 X = R1F01");
     model.SelectPiste(1);

@@ -385,6 +385,25 @@ TEST(ConnectionRules, SelectedNodeLists) {
     }
 }
 
+// What the code text could not hold where it was added is not offered.
+TEST(ConnectionRules, OffersOnlyWhatTheCodeTextCanHold) {
+    // A second time program.
+    Model q(0, false, "VO-01 X = R1F01Q1F01");
+    EXPECT_EQ(summary(q.model.ListNextItems(1)), "Ind M41 M43 M47");
+    // An acknowledgement input after an alarm, and an alarm before a free-standing one.
+    Model ack(0, false, "VO-01 X = R1F30M1F46A0F07");
+    EXPECT_FALSE(summary(ack.model.ListNextItems(1)).contains("M61"));
+    Model before(0, false, "VO-01 X = R1F30M1F46M2F61");
+    EXPECT_EQ(summary(before.model.ListNextItems(before.idOf("M1F46"))), "Ind -");
+    EXPECT_EQ(summary(before.model.ListNextItems(before.idOf("M2F61"))), "Ind A1");
+    // A third lock input of a relay control, bus inputs counted.
+    Model locks(235, false, "VO-01 X = R1F21M1F70B14F73");
+    const QString list = summary(locks.model.ListNextItems(1));
+    for (const char* lock : {"M70", "M71", "M72", "M73"}) {
+        EXPECT_FALSE(list.contains(lock)) << lock;
+    }
+}
+
 TEST(ConnectionRules, AbsentNodeGivesAnEmptyList) {
     Model m(0, false, "VO-01 X = R1F01");
     EXPECT_TRUE(m.model.ListNextItems(5).isEmpty());
