@@ -70,6 +70,11 @@ function(vx_test name)
               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(T_LOCK)
         list(APPEND props RESOURCE_LOCK ${T_LOCK})
+        # RESOURCE_LOCK serialises within one ctest run; the lock file also keeps apart runs
+        # from other build folders on the same machine (a fixed TCP port is machine-wide).
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR
+                "${CMAKE_SOURCE_DIR}/cmake/run-locked;${VX_LOCK_DIR}/vx310-${T_LOCK}.lock")
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
