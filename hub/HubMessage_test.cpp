@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -170,6 +171,10 @@ TEST(HubSockets, ServerSocketListensAndReleasesThePort) {
     ASSERT_NE(server, -1);
     uint16_t port = SOCKET_LocalPort(server);
     EXPECT_NE(port, 0);
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&bound), &size), 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, htonl(INADDR_ANY)) << "every address of the machine";
     EXPECT_EQ(SOCKET_StartupCount(), before + 1);
     EXPECT_EQ(SOCKET_CreateServer(port), -1) << "the port is taken";
     EXPECT_EQ(SOCKET_StartupCount(), before + 1) << "a failed creation releases its start-up";

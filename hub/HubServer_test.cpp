@@ -344,3 +344,13 @@ TEST(HubServer, StartsAgainAfterAStop) {
         EXPECT_TRUE(server.HubStopServer());
     }
 }
+
+TEST_F(HubServerTest, ClientLeavingBeforeItsReplyHarmsNobody) {
+    for (int i = 0; i < 50; ++i) {
+        HubTestClient leaving(port);
+        // A reply too big for the socket's buffers meets a closed connection.
+        ASSERT_TRUE(leaving.SendMessage(Request(0x0101, 0x0101, Bytes(4090, 'x'))));
+    }
+    HubTestClient staying(port);
+    EXPECT_EQ(Ask(staying, ShortRequest(DATA_READ, CLIENTS)), Reply(DATA_READ, 1, 0, ToBytes("0")));
+}
