@@ -334,6 +334,15 @@ TEST_F(Conversations, BusDevicesAndTransfers) {
     EXPECT_EQ(devices[255].deviceId, "AB12");
     EXPECT_EQ(devices[30].deviceType, 0) << "a device no longer on the bus";
 
+    // The broadcast and master entries are not devices' addresses.
+    ChangeController([](vxsim::ControllerState& c) {
+        c.busDevices.push_back({"XX00", 255, "VX-221", "Väärä"});
+    });
+    ASSERT_TRUE(commands->FetchBusDevices(devices, "AB12"));
+    EXPECT_EQ(devices[255].name, "Master");
+    EXPECT_EQ(devices[255].deviceType, 6);
+    EXPECT_TRUE(progress.contains(U("Laitteen XX00 väyläosoite 255 ei kelpaa (1-254).")));
+
     EXPECT_TRUE(commands->NameBusDevice("CD34", U("Lämmönjako")));
     EXPECT_EQ(Controller().findBusDevice("CD34")->name, W("Lämmönjako"));
     size_t before = CommandCount();
