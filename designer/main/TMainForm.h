@@ -219,12 +219,13 @@ public:
     int SelectedEntitySlot() const;
 
     // The transfer drivers, given an open connection window.
-    void WriteEntitiesToDevice(TConnectForm& window);
-    void ReadEntitiesFromDevice(TConnectForm& window);
-    void ReadBusData(TConnectForm& window);
-    void WriteBusData(TConnectForm& window);
-    void ReadDeviceInfo(TConnectForm& window);
-    void WriteDeviceInfo(TConnectForm& window);
+    // The reads return false when the device did not give what was asked.
+    void WriteEntitiesToDevice(TConnectForm& window, DeviceCommands& commands);
+    bool ReadEntitiesFromDevice(TConnectForm& window, DeviceCommands& commands);
+    bool ReadBusData(TConnectForm& window, DeviceCommands& commands);
+    void WriteBusData(TConnectForm& window, DeviceCommands& commands);
+    bool ReadDeviceInfo(TConnectForm& window, DeviceCommands& commands);
+    void WriteDeviceInfo(TConnectForm& window, DeviceCommands& commands);
 
     // Chooses the file of an open or save; tests replace it. Empty: cancelled.
     std::function<QString(QWidget* parent, bool save)> ChooseFile;
@@ -342,6 +343,10 @@ private:
     bool CheckLeavingEdit(QLineEdit* edit);
     // Runs a transfer on a new connection window; false when the window did not open.
     bool WithConnectWindow(const std::function<void(TConnectForm&, DeviceCommands&)>& work);
+    // As WithConnectWindow for reads: when work reports a failure, the document is restored to
+    // what it was before the transfer.
+    bool ReadWithConnectWindow(const std::function<bool(TConnectForm&, DeviceCommands&)>& work);
+    void RestoreDocument(const ConfigDocument& saved);
 
     MainFormOptions options_;
     bool cbMasterDevClickRunning_ = false;

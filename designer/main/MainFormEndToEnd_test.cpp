@@ -1,0 +1,203 @@
+// The designer's main window against the real VX310Hub (started hidden by the window itself),
+// kvcom and the simulated controller, all from a private copy of the suite.
+
+#include "designer/connection/TConnectForm.h"
+#include "designer/main/TMainForm.h"
+
+#include "platform/MessageAnswers.h"
+#include "platform/Profile.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/support/SimulatorProcess.h"
+#include "tests/support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <csignal>
+#include <thread>
+
+using namespace designer;
+using namespace std::chrono_literals;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "MainFormEndToEnd_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const char* const Scenario = "[Controller]\r\n"
+                             "ServiceCode=1234\r\n"
+                             "DeviceId=AB12\r\n"
+                             "OwnerName=Vanha omistaja\r\n"
+                             "[Entities]\r\n"
+                             "1=VO-09 Vanha=M3F01R3F29\r\n"
+                             "[BusDevices]\r\n"
+                             "CD34=7 VX-221 Vanha\r\n";
+
+CONFIGSTRING Entity(const char* shortName, const char* longName, const char* code) {
+    CONFIGSTRING e;
+    e.mark = Mark::New;
+    e.shortName = shortName;
+    e.longName = QString::fromUtf8(longName);
+    e.code = code;
+    return e;
+}
+
+struct EndToEnd : ::testing::Test {
+    vxtest::SuiteCopy copy{"designer-e2e"};
+    vxtest::SimulatorProcess controller;
+    std::string statePath;
+    std::vector<QString> messages;
+    std::unique_ptr<platform::ui::ScopedAnswerer> answerer;
+    QTimer sulje; // presses "Sulje" of a connection window that waits for it
+
+    void Start(const std::string& scenario) {
+        copy.writeFile("scenario.ini", scenario);
+        statePath = copy.path("state.ini");
+        vxtest::SimulatorProcessOptions o;
+        o.com = 1;
+        o.devices = copy.devices();
+        o.scenario = copy.path("scenario.ini");
+        o.state = statePath;
+        std::string error;
+        ASSERT_TRUE(controller.start(o, &error)) << error;
+        copy.setIni("Configurator/VX310Designer.INI", "CONNECTION SETUPS",
+                    "Automatic logform close", "1");
+        answerer = std::make_unique<platform::ui::ScopedAnswerer>(
+            platform::ui::Answerer([this](const platform::ui::MessageRequest& r) {
+                messages.push_back(r.text);
+                return r.buttons == platform::ui::Buttons::YesNoCancel ? platform::IDNO
+                       : r.buttons == platform::ui::Buttons::YesNo     ? platform::IDYES
+                                                                       : platform::IDOK;
+            }));
+        QObject::connect(&sulje, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TConnectForm*>(w);
+                    f && f->isVisible() && f->Button1->isVisible() && f->Button1->text() == "Sulje")
+                    f->Button1->click();
+        });
+        sulje.start(50);
+    }
+
+    MainFormOptions Options() const {
+        MainFormOptions o;
+        o.programPath = QString::fromStdString(copy.program("Configurator/VX310Designer"));
+        o.arguments = {o.programPath};
+        o.splashWaits = false;
+        return o;
+    }
+
+    std::string State(const std::string& section, const std::string& key) const {
+        return platform::GetPrivateProfileString(section, key, "", statePath);
+    }
+
+    // The document as a user sets it up for this controller.
+    static void SetUpConfiguration(TMainForm& w) {
+        w.Doc.device.deviceId = "AB12";
+        w.Doc.device.serviceCode = "1234";
+        w.Doc.device.ownerName = QString::fromUtf8("Kiinteistö Oy");
+        w.Doc.Entities.at(0) = Entity("VO-01", "Ulkovalot", "M1F01R1F29");
+        w.Doc.Entities.at(1) = Entity("VO-02", "Lämmitys", "M2F01R2F29");
+        w.Doc.PointTables.measure[0].name = "Ulko";
+        w.Doc.PointTables.busdevice[7] = {"Pumppu", "CD34", 2};
+        w.Doc.PointTables.bict[0] = {7, 0, 18, 19, 0};
+        w.Doc.alarmFields[0] = {"PALOLAITOS", "+358401111111"};
+        w.ShowDocument();
+    }
+};
+
+bool ProcessGone(pid_t pid) {
+    for (int i = 0; i < 100; ++i) {
+        if (::kill(pid, 0) != 0)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST_F(EndToEnd, WriteAllThenReadAllThroughTheHubStartedHidden) {
+    Start(Scenario);
+    pid_t hubPid = -1;
+    {
+        TMainForm w(Options());
+        ASSERT_TRUE(w.Hub.startedHub()) << "the designer should have started the hub";
+        hubPid = w.Hub.hubPid();
+        EXPECT_EQ(w.ClientId(), "ID01");
+        EXPECT_EQ(w.ComNumber, 1);
+        SetUpConfiguration(w);
+
+        w.ToHwBtnClick();
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(w.Doc.Entities.at(slot).mark, Mark::OnDevice) << slot;
+        EXPECT_EQ(State("Entities", "2"), "VO-01 Ulkovalot=M1F01R1F29");
+        EXPECT_EQ(State("Entities", "3"), "VO-02 L\xe4mmitys=M2F01R2F29");
+        EXPECT_EQ(State("MeasurementNames", "M1"), "Ulko");
+        EXPECT_EQ(State("BusDevices", "CD34"), "7 VX-221 Pumppu");
+        EXPECT_EQ(State("Transfers", "1"), "7.18:0.19");
+        EXPECT_EQ(State("Controller", "OwnerName"), "Kiinteist\xf6 Oy");
+        EXPECT_EQ(State("AlarmNumbers", "1"), "PALOLAITOS +358401111111");
+        EXPECT_FALSE(w.Doc.BusChangesPending);
+
+        // A new configuration for the same controller, then everything back from it.
+        w.UusiLaite1Click();
+        w.Doc.device.deviceId = "AB12";
+        w.Doc.device.serviceCode = "1234";
+        w.ShowDocument();
+        w.FromHwBtnClick();
+        QStringList lines;
+        for (int slot = 0; slot < w.Doc.Entities.count(); ++slot) {
+            const CONFIGSTRING& e = w.Doc.Entities.at(slot);
+            EXPECT_EQ(e.mark, Mark::OnDevice) << slot;
+            EXPECT_FALSE(e.code.contains(QChar(0)));
+            lines << e.entityLine();
+        }
+        EXPECT_EQ(lines, (QStringList{"VO-09 Vanha=M3F01R3F29", "VO-01 Ulkovalot=M1F01R1F29",
+                                      QString::fromUtf8("VO-02 Lämmitys=M2F01R2F29")}));
+        EXPECT_EQ(w.Doc.PointTables.busdevice[7].deviceId, "CD34");
+        EXPECT_EQ(w.Doc.PointTables.busdevice[7].name, "Pumppu");
+        EXPECT_EQ(w.Doc.PointTables.busdevice[7].deviceType, 2);
+        EXPECT_EQ(w.Doc.PointTables.bict[0], (Tables::BICT{7, 0, 18, 19, 0}));
+        EXPECT_EQ(w.OmistajaEdit->text(), QString::fromUtf8("Kiinteistö Oy"));
+        EXPECT_EQ(w.HNNroEdit[0]->text(), "+358401111111");
+        EXPECT_EQ(w.LaitetunnusEdit->text(), "AB12");
+        EXPECT_TRUE(w.Doc.Modified);
+        EXPECT_EQ(w.ConfigTreeView->topLevelItemCount(), 3);
+    }
+    // The designer was the hub's last client: the hub it started is ended.
+    EXPECT_TRUE(ProcessGone(hubPid));
+}
+
+TEST_F(EndToEnd, AFailedReadLeavesTheDocumentAsItWas) {
+    // After the protection check and a few answers, the controller stops answering.
+    Start(std::string(Scenario) + "[Fault silent]\r\nKind=NoAnswer\r\nCommand=read\r\n"
+                                  "Variable=252\r\nSkip=4\r\n");
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.registered());
+    SetUpConfiguration(w);
+    w.Doc.Entities.at(0).mark = Mark::OnDevice;
+    const ConfigDocument before = w.Doc;
+    w.FromHwBtnClick();
+    EXPECT_EQ(w.Doc.Entities.count(), 2);
+    for (int slot = 0; slot < EntityList::Size; ++slot)
+        EXPECT_EQ(w.Doc.Entities.at(slot), before.Entities.at(slot)) << slot;
+    EXPECT_EQ(w.Doc.device, before.device);
+    EXPECT_EQ(w.Doc.PointTables.busdevice[7].name, "Pumppu");
+    EXPECT_EQ(w.Doc.PointTables.measure[0].name, "Ulko");
+    EXPECT_EQ(w.Doc.alarmFields, before.alarmFields);
+    EXPECT_EQ(w.OmistajaEdit->text(), QString::fromUtf8("Kiinteistö Oy"));
+}
+
+} // namespace
