@@ -349,6 +349,9 @@ TEST_F(Conversations, BusDevicesAndTransfers) {
     EXPECT_FALSE(commands->NameBusDevice("CD34", "Pumppu =0/ M2: X"));
     EXPECT_FALSE(commands->NameBusDevice("", "Pumppu"));
     EXPECT_EQ(CommandCount(), before);
+    progress.clear();
+    EXPECT_FALSE(commands->NameBusDevice("ZZ99", "Pumppu")) << "the controller has no such device";
+    EXPECT_FALSE(progress.contains("Nimetty"));
 
     DeviceCommands::BictTable transfers{};
     transfers[0].switchIndex = 3;
@@ -526,6 +529,10 @@ TEST_F(Conversations, MeasurementNamesAndDipSwitch) {
     EXPECT_EQ(commands->FetchMeasurementNames(3), U("Ulkolämpö"));
     EXPECT_EQ(commands->FetchMeasurementNames(27), "Piste 27") << "on a later page";
     EXPECT_EQ(commands->FetchMeasurementNames(2, &ok), "");
+    EXPECT_TRUE(ok);
+    // M1's markers are not M12's.
+    ChangeController([](vxsim::ControllerState& c) { c.measurementNames = {{12, "Sis"}}; });
+    EXPECT_EQ(commands->FetchMeasurementNames(1, &ok), "");
     EXPECT_TRUE(ok);
 
     EXPECT_EQ(commands->ReadDipSwitch(), DeviceCommands::DipSwitch::Master);

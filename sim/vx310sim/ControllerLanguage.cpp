@@ -1,5 +1,7 @@
 #include "sim/vx310sim/ControllerLanguage.h"
 
+#include "platform/TextCodec.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,13 +20,6 @@ const std::string kNotInUse = std::string(": Ei k") + kAe + "yt" + kOe + "ss" + 
 const std::string kCodeRefused = std::string("Virhe! Huoltokoodi: v") + kAe + kAe + "r" + kAe;
 const std::string kAlarmHead = std::string("H") + kAeUp + "L.NUMEROT: ";
 const std::string kContinues = " ...jatkuu...";
-
-struct LetterCode {
-    unsigned char letter;
-    unsigned char device;
-};
-constexpr LetterCode kLetterCodes[] = {{0xC4, 0x5B}, {0xD6, 0x5C}, {0xE4, 0x7B}, {0xF6, 0x7C},
-                                       {0xC5, 0x0E}, {0xE5, 0x0F}, {'_', 0x11}};
 
 unsigned char upperLetter(unsigned char c) {
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
@@ -732,29 +727,13 @@ std::vector<std::string> controllerPages(const std::string& head,
 }
 
 std::string fromDeviceLetters(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        for (const auto& code : kLetterCodes) {
-            if (static_cast<unsigned char>(c) == code.device) {
-                c = static_cast<char>(code.letter);
-                break;
-            }
-        }
-    }
-    return out;
+    QByteArray b = platform::FromDeviceLetters(QByteArrayView(text.data(), text.size()));
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
 std::string toDeviceLetters(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        for (const auto& code : kLetterCodes) {
-            if (static_cast<unsigned char>(c) == code.letter) {
-                c = static_cast<char>(code.device);
-                break;
-            }
-        }
-    }
-    return out;
+    QByteArray b = platform::ToDeviceLetters(QByteArrayView(text.data(), text.size()));
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
 std::optional<ControllerAnswer> answerControllerCommand(ControllerState& state,
