@@ -423,6 +423,16 @@ QWidget* TMainForm::CreateIdentPage() {
     InfoPages->addTab(NroTabSheet, Text("Hälytysnumerot"));
     InfoPages->addTab(TabSheet1, Text("Modeemi"));
     layout->addWidget(InfoPages, 1);
+    // A compact page, so that the alarm numbers keep their full height in the narrow window.
+    layout->setSpacing(2);
+    layout->setContentsMargins(4, 2, 4, 4);
+    for (QGroupBox* box : {SuojausGroup, general, ConnectTypeGroup}) {
+        box->layout()->setContentsMargins(6, 2, 6, 2);
+        box->layout()->setSpacing(2);
+    }
+    numbers->setContentsMargins(4, 2, 4, 2);
+    numbers->setVerticalSpacing(2);
+    InfoPages->setMinimumHeight(InfoPages->sizeHint().height());
     return page;
 }
 
