@@ -131,14 +131,10 @@ int SOCKET_Send(int socket, const void* data, int length) {
         return SOCKET_ERR_INVALID;
     if (length < 0)
         return SOCKET_ERR_LENGTH;
-    std::vector<uint8_t> block(static_cast<size_t>(length) + 4);
-    uint32_t n = static_cast<uint32_t>(length);
-    block[0] = static_cast<uint8_t>(n >> 24);
-    block[1] = static_cast<uint8_t>(n >> 16);
-    block[2] = static_cast<uint8_t>(n >> 8);
-    block[3] = static_cast<uint8_t>(n);
+    std::vector<uint8_t> block(static_cast<size_t>(length) + kHubLengthSize);
+    WriteBigEndian32(block.data(), static_cast<uint32_t>(length));
     if (length > 0)
-        std::memcpy(block.data() + 4, data, static_cast<size_t>(length));
+        std::memcpy(block.data() + kHubLengthSize, data, static_cast<size_t>(length));
     size_t done = 0;
     while (done < block.size()) {
         // MSG_NOSIGNAL: a hub that went away must not kill the program with SIGPIPE.
@@ -157,14 +153,13 @@ int SOCKET_Send(int socket, const void* data, int length) {
 int SOCKET_Receive(int socket, void* buffer, int maximum) {
     if (socket == -1)
         return SOCKET_ERR_INVALID;
-    uint8_t head[4];
+    uint8_t head[kHubLengthSize];
     int rc = ReceiveAll(socket, head, sizeof head);
     if (rc < 0) {
         TRACE("Error in receiving data!");
         return rc;
     }
-    uint32_t announced = (uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) |
-                         (uint32_t(head[2]) << 8) | uint32_t(head[3]);
+    uint32_t announced = ReadBigEndian32(head);
     if (maximum < 0 || announced > static_cast<uint32_t>(maximum)) {
         TRACE("Error, message is too long!");
         return SOCKET_ERR_LENGTH;
@@ -223,48 +218,48 @@ bool TClientConnection::Exchange(int sendLength, int& received) {
     return true;
 }
 
+void TClientConnection::WriteHead(HubCommand command, int index) {
+    m_Buffer[0] = static_cast<uint8_t>(command >> 8);
+    m_Buffer[1] = static_cast<uint8_t>(command & 0xFF);
+    m_Buffer[2] = static_cast<uint8_t>((index >> 8) & 0xFF);
+    m_Buffer[3] = static_cast<uint8_t>(index & 0xFF);
+    m_Buffer[4] = HUB_REQUEST;
+}
+
 bool TClientConnection::Command(HubCommand command, int index, const void* data, int length) {
     if (m_ClientSocket == -1)
         return false;
     if (data != nullptr && (length < 1 || length > MaxWriteData))
         return false;
-    m_Buffer[0] = 0;
-    m_Buffer[1] = command;
-    m_Buffer[2] = static_cast<uint8_t>((index >> 8) & 0xFF);
-    m_Buffer[3] = static_cast<uint8_t>(index & 0xFF);
-    m_Buffer[4] = 0xFF;
-    int sendLength = 5;
+    WriteHead(command, index);
+    int sendLength = kHubHeadSize;
     if (data != nullptr) {
-        std::memcpy(m_Buffer + 5, data, static_cast<size_t>(length));
+        std::memcpy(m_Buffer + kHubHeadSize, data, static_cast<size_t>(length));
         sendLength += length;
     }
     int received = 0;
     if (!Exchange(sendLength, received))
         return false;
-    return received >= 5 && m_Buffer[4] == 0;
+    return received >= kHubHeadSize && m_Buffer[4] == HUB_OK;
 }
 
 bool TClientConnection::Read(HubCommand command, int index, std::span<uint8_t> buffer,
                              int& length) {
     if (m_ClientSocket == -1)
         return false;
-    m_Buffer[0] = 0;
-    m_Buffer[1] = command;
-    m_Buffer[2] = static_cast<uint8_t>((index >> 8) & 0xFF);
-    m_Buffer[3] = static_cast<uint8_t>(index & 0xFF);
-    m_Buffer[4] = 0xFF;
+    WriteHead(command, index);
     int received = 0;
     if (!Exchange(4, received)) {
         length = 0;
         return false;
     }
     length = received;
-    if (received <= 5)
+    if (received <= kHubHeadSize)
         return false;
-    length = received - 5;
-    if (m_Buffer[4] != 0 || static_cast<size_t>(length) > buffer.size())
+    length = received - kHubHeadSize;
+    if (m_Buffer[4] != HUB_OK || static_cast<size_t>(length) > buffer.size())
         return false;
-    std::memcpy(buffer.data(), m_Buffer + 5, static_cast<size_t>(length));
+    std::memcpy(buffer.data(), m_Buffer + kHubHeadSize, static_cast<size_t>(length));
     return true;
 }
 

@@ -11,6 +11,8 @@
 // Any send or receive failure (including a hub that stays silent for ReplyTimeoutMs) closes the
 // socket; every later request then fails at once, without traffic, until Connect is called.
 
+#include "common/HubProtocol.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,30 +45,11 @@ int SOCKET_Send(int socket, const void* data, int length);
 // gives SOCKET_ERR_LENGTH without reading the message).
 int SOCKET_Receive(int socket, void* buffer, int maximum);
 
-// Commands of the hub protocol.
-enum HubCommand : uint8_t {
-    DEVICE_CONNECT = 1,
-    DEVICE_DISCONNECT = 2,
-    SNVT_READ = 3,
-    SNVT_WRITE = 4,
-    DATA_READ = 5,
-    DATA_WRITE = 6,
-};
-
-// Data items of the hub's client table (index of DATA_READ and DATA_WRITE).
-enum DataItem : int {
-    CLIENTS = 1,
-    CLIENT_ID = 2,
-    COM_PORT = 5,
-    DEVICE_TAKEN = 6,
-    MESSAGE_WAITING = 7,
-};
-
 class TClientConnection {
 public:
-    static constexpr int MaxReply = 255;     // bytes of a reply message
-    static constexpr int MaxReadData = 250;  // data bytes a read can deliver
-    static constexpr int MaxWriteData = 251; // data bytes a write can carry
+    static constexpr int MaxReply = 255;                        // bytes of a reply message
+    static constexpr int MaxReadData = MaxReply - kHubHeadSize; // data bytes a read can deliver
+    static constexpr int MaxWriteData = 251;                    // data bytes a write can carry
     static constexpr int DefaultReplyTimeoutMs = 10000;
 
     TClientConnection(std::string host, int port);
@@ -103,6 +86,7 @@ public:
     void setReplyTimeoutMs(int ms) { m_ReplyTimeoutMs = ms; }
 
 private:
+    void WriteHead(HubCommand command, int index);
     bool Exchange(int sendLength, int& received);
     bool Command(HubCommand command, int index, const void* data, int length);
     bool Read(HubCommand command, int index, std::span<uint8_t> buffer, int& length);

@@ -7,6 +7,8 @@
 // A slot is registered or free. ClientCount is always the number of registered slots: a
 // registration takes a free slot, and a logoff or the liveness sweep frees a registered slot once.
 
+#include "common/HubProtocol.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,14 +16,6 @@
 #include <string_view>
 
 namespace hub {
-
-enum DataItem : int {
-    CLIENTS = 1,
-    CLIENT_ID = 2,
-    COM_PORT = 5,
-    DEVICE_TAKEN = 6,
-    MESSAGE_WAITING = 7,
-};
 
 inline constexpr int kClientSlots = 32;
 

@@ -12,9 +12,9 @@ constexpr size_t kShortestMessage = 4;
 } // namespace
 
 std::vector<uint8_t> FrameMessage(std::span<const uint8_t> message) {
-    std::vector<uint8_t> frame(kLengthSize + message.size());
+    std::vector<uint8_t> frame(kHubLengthSize + message.size());
     WriteBigEndian32(frame.data(), static_cast<uint32_t>(message.size()));
-    std::copy(message.begin(), message.end(), frame.begin() + kLengthSize);
+    std::copy(message.begin(), message.end(), frame.begin() + kHubLengthSize);
     return frame;
 }
 
@@ -22,12 +22,12 @@ MessageReader::Result MessageReader::ReadAvailable(int socket) {
     while (!Complete()) {
         uint8_t* into;
         size_t wanted;
-        if (received_ < kLengthSize) {
+        if (received_ < kHubLengthSize) {
             into = length_ + received_;
-            wanted = kLengthSize - received_;
+            wanted = kHubLengthSize - received_;
         } else {
-            into = message_.data() + (received_ - kLengthSize);
-            wanted = expected_ + kLengthSize - received_;
+            into = message_.data() + (received_ - kHubLengthSize);
+            wanted = expected_ + kHubLengthSize - received_;
         }
         ssize_t got = recv(socket, into, wanted, MSG_DONTWAIT);
         if (got == 0) {
@@ -46,9 +46,9 @@ MessageReader::Result MessageReader::ReadAvailable(int socket) {
             started_ = std::chrono::steady_clock::now();
         }
         received_ += static_cast<size_t>(got);
-        if (received_ == kLengthSize) {
+        if (received_ == kHubLengthSize) {
             expected_ = ReadBigEndian32(length_);
-            if (expected_ < kShortestMessage || expected_ > kMaxMessage) {
+            if (expected_ < kShortestMessage || expected_ > kHubMaxMessage) {
                 return Result::Malformed;
             }
             message_.assign(expected_, 0);
@@ -58,7 +58,7 @@ MessageReader::Result MessageReader::ReadAvailable(int socket) {
 }
 
 bool MessageReader::Complete() const {
-    return received_ >= kLengthSize && received_ == expected_ + kLengthSize;
+    return received_ >= kHubLengthSize && received_ == expected_ + kHubLengthSize;
 }
 
 std::span<const uint8_t> MessageReader::Message() const {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The hub protocol's frame, HubMessage: a 4-byte big-endian length N followed by N bytes of
-// message: command (16 bits, big-endian), index (16 bits, big-endian), status byte, data.
-// Requests carry status 0xFF; a reply repeats command and index and carries 0 (success) or 0xFF.
+// The hub's side of the protocol's frame (common/HubProtocol.h): framing a reply and gathering a
+// request without blocking.
+
+#include "common/HubProtocol.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,34 +12,7 @@
 
 namespace hub {
 
-enum HubCommand : uint16_t {
-    DEVICE_CONNECT = 1,
-    DEVICE_DISCONNECT = 2,
-    SNVT_READ = 3,
-    SNVT_WRITE = 4,
-    DATA_READ = 5,
-    DATA_WRITE = 6,
-};
-
-enum HubStatus : uint8_t {
-    HUB_OK = 0,
-    HUB_ERROR = 0xFF,
-};
-
-inline constexpr int kLengthSize = 4;
-inline constexpr int kHeadSize = 5;      // command, index, status
-inline constexpr int kMaxMessage = 4095; // the longest message the hub serves
-inline constexpr int kBufferSize = kMaxMessage + 1;
-
-inline uint32_t ReadBigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-inline void WriteBigEndian32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-}
+inline constexpr int kBufferSize = kHubMaxMessage + 1;
 
 // The length prefix followed by the message.
 std::vector<uint8_t> FrameMessage(std::span<const uint8_t> message);
@@ -52,7 +26,7 @@ public:
         Incomplete, // more bytes are needed; the socket has nothing more now
         Complete,   // a whole message is ready
         Closed,     // the peer closed or reset the connection
-        Malformed,  // the announced length is 0, shorter than a head or above kMaxMessage
+        Malformed,  // the announced length is 0, shorter than a head or above kHubMaxMessage
         Failed,     // any other receive error
     };
 
@@ -71,7 +45,7 @@ public:
     std::chrono::steady_clock::time_point PartialSince() const { return started_; }
 
 private:
-    uint8_t length_[kLengthSize] = {};
+    uint8_t length_[kHubLengthSize] = {};
     std::vector<uint8_t> message_;
     size_t received_ = 0; // bytes of length prefix and message so far
     size_t expected_ = 0; // message bytes announced; valid once the prefix is in

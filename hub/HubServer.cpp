@@ -244,28 +244,28 @@ int HubServer::Dispatch(int length) {
     uint8_t* b = buffer_.data();
     uint16_t command = static_cast<uint16_t>(b[0] << 8 | b[1]);
     uint16_t index = static_cast<uint16_t>(b[2] << 8 | b[3]);
-    uint8_t* data = b + kHeadSize;
-    int dataLength = std::max(0, length - kHeadSize);
+    uint8_t* data = b + kHubHeadSize;
+    int dataLength = std::max(0, length - kHubHeadSize);
     switch (command) {
     case DEVICE_CONNECT:
         b[4] = device_.HubDeviceConnect() ? HUB_OK : HUB_ERROR;
-        return kHeadSize;
+        return kHubHeadSize;
     case DEVICE_DISCONNECT:
         b[4] = device_.HubDeviceDisconnect() ? HUB_OK : HUB_ERROR;
-        return kHeadSize;
+        return kHubHeadSize;
     case SNVT_READ: {
         uint16_t answerLength = 0;
         if (device_.HubSnvtRead(index, data, &answerLength) && answerLength <= LINK_MAX_DATA) {
             b[4] = HUB_OK;
-            return kHeadSize + answerLength;
+            return kHubHeadSize + answerLength;
         }
         b[4] = HUB_ERROR;
-        return kHeadSize;
+        return kHubHeadSize;
     }
     case SNVT_WRITE:
         b[4] = device_.HubSnvtWrite(index, data, static_cast<uint16_t>(dataLength)) ? HUB_OK
                                                                                     : HUB_ERROR;
-        return kHeadSize;
+        return kHubHeadSize;
     case DATA_READ: {
         std::string text;
         if (table_) {
@@ -273,7 +273,7 @@ int HubServer::Dispatch(int length) {
         }
         std::copy(text.begin(), text.end(), data);
         b[4] = HUB_OK;
-        return kHeadSize + static_cast<int>(text.size());
+        return kHubHeadSize + static_cast<int>(text.size());
     }
     case DATA_WRITE:
         if (table_) {
@@ -281,7 +281,7 @@ int HubServer::Dispatch(int length) {
                          std::string_view(reinterpret_cast<const char*>(data), dataLength));
         }
         b[4] = HUB_OK;
-        return kHeadSize;
+        return kHubHeadSize;
     default:
         // An unknown command gets back its own bytes up to the first zero byte.
         return static_cast<int>(std::find(b, b + length, 0) - b);

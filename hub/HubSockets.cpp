@@ -188,7 +188,7 @@ int SOCKET_Receive(int socket, void* buffer, int capacity) {
     if (socket == -1) {
         return SOCKET_INVALID;
     }
-    uint8_t prefix[kLengthSize];
+    uint8_t prefix[kHubLengthSize];
     int got = ReceiveAll(socket, prefix, sizeof prefix);
     if (got <= 0) {
         return got == 0 || errno == ECONNRESET ? SOCKET_CLOSED : SOCKET_RECEIVE_ERROR;

@@ -283,7 +283,7 @@ TEST_F(MainFormTest, ComNumberWrittenByAClientIsSavedAndApplied) {
     uint16_t port = ListeningPort(*form);
     ASSERT_NE(port, 0);
     HubTestClient client(port);
-    ASSERT_TRUE(client.Exchange(Request(hub::DATA_WRITE, hub::COM_PORT, ToBytes("3"))));
+    ASSERT_TRUE(client.Exchange(Request(DATA_WRITE, COM_PORT, ToBytes("3"))));
     EXPECT_EQ(platform::Profile(form->IniPath()).readInt("CONNECTION SETUPS", "Com", 0), 3);
     EXPECT_TRUE(WaitFor([&] {
         return form->Server().WithHubLock([&] { return form->Server().DeviceLink().Channel(); }) ==
@@ -296,12 +296,12 @@ TEST_F(MainFormTest, WindowWithARegisteredClientMinimisesInsteadOfClosing) {
     form->Start();
     uint16_t port = ListeningPort(*form);
     HubTestClient client(port);
-    ASSERT_TRUE(client.Exchange(Request(hub::DATA_READ, hub::CLIENT_ID)));
+    ASSERT_TRUE(client.Exchange(Request(DATA_READ, CLIENT_ID)));
     ClosedCount closed(form.get());
     form->Lopeta1->trigger();
     EXPECT_EQ(closed.size(), 0);
     EXPECT_TRUE(form->isMinimized());
-    ASSERT_TRUE(client.Exchange(Request(hub::DATA_WRITE, hub::CLIENTS, ToBytes("Logoff ID01"))));
+    ASSERT_TRUE(client.Exchange(Request(DATA_WRITE, CLIENTS, ToBytes("Logoff ID01"))));
     form->close();
     EXPECT_EQ(closed.size(), 1);
 }
@@ -314,12 +314,12 @@ TEST_F(MainFormTest, HiddenHubNeverShowsAndClosesAfterItsLastClientLeaves) {
     EXPECT_EQ(form->ButtonTool(0), 0) << "no launcher";
     ClosedCount closed(form.get());
     HubTestClient client(ListeningPort(*form));
-    ASSERT_TRUE(client.Exchange(Request(hub::DATA_READ, hub::CLIENT_ID)));
+    ASSERT_TRUE(client.Exchange(Request(DATA_READ, CLIENT_ID)));
     for (int i = 0; i < 100; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     EXPECT_EQ(closed.size(), 0);
-    ASSERT_TRUE(client.Exchange(Request(hub::DATA_WRITE, hub::CLIENTS, ToBytes("Logoff ID01"))));
+    ASSERT_TRUE(client.Exchange(Request(DATA_WRITE, CLIENTS, ToBytes("Logoff ID01"))));
     EXPECT_TRUE(WaitFor([&] { return closed.size() == 1; }));
     EXPECT_FALSE(form->isVisible());
 }
@@ -329,7 +329,7 @@ TEST_F(MainFormTest, HiddenHubClosesWhenItsLastClientFallsSilent) {
     form->Start();
     ClosedCount closed(form.get());
     HubTestClient client(ListeningPort(*form));
-    ASSERT_TRUE(client.Exchange(Request(hub::DATA_READ, hub::CLIENT_ID)));
+    ASSERT_TRUE(client.Exchange(Request(DATA_READ, CLIENT_ID)));
     EXPECT_TRUE(WaitFor([&] { return closed.size() == 1; }));
     EXPECT_EQ(form->ClientCount(), 0);
 }

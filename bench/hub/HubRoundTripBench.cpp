@@ -139,17 +139,17 @@ void KvcomDirectSnvtRead(benchmark::State& state) {
 
 void HubSnvtRead(benchmark::State& state) {
     Client client(TheBench().port());
-    if (client.Ask(hub::DEVICE_CONNECT, 0) != 0) {
+    if (client.Ask(DEVICE_CONNECT, 0) != 0) {
         state.SkipWithError("DEVICE_CONNECT failed");
         return;
     }
     for (auto _ : state) {
-        if (client.Ask(hub::SNVT_READ, kIndex) != 0) {
+        if (client.Ask(SNVT_READ, kIndex) != 0) {
             state.SkipWithError("SNVT_READ failed");
             break;
         }
     }
-    client.Ask(hub::DEVICE_DISCONNECT, 0);
+    client.Ask(DEVICE_DISCONNECT, 0);
 }
 
 double Median(std::vector<double> samples) {
@@ -162,7 +162,7 @@ double Median(std::vector<double> samples) {
 // (never at the same time, since each hub request is awaited).
 void HubAddedLatency(benchmark::State& state) {
     Client client(TheBench().port());
-    if (client.Ask(hub::DEVICE_CONNECT, 0) != 0) {
+    if (client.Ask(DEVICE_CONNECT, 0) != 0) {
         state.SkipWithError("DEVICE_CONNECT failed");
         return;
     }
@@ -170,7 +170,7 @@ void HubAddedLatency(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto start = Clock::now();
-        int status = client.Ask(hub::SNVT_READ, kIndex);
+        int status = client.Ask(SNVT_READ, kIndex);
         through.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         start = Clock::now();
         bool ok = DirectRead();
@@ -180,7 +180,7 @@ void HubAddedLatency(benchmark::State& state) {
             break;
         }
     }
-    client.Ask(hub::DEVICE_DISCONNECT, 0);
+    client.Ask(DEVICE_DISCONNECT, 0);
     double d = Median(direct), h = Median(through);
     state.counters["direct_median_us"] = d;
     state.counters["hub_median_us"] = h;
