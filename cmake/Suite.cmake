@@ -56,9 +56,12 @@ function(vx_test name)
         VX_BIN_DIR="${VX_BIN_DIR}"
         VX_BUILD_DIR="${CMAKE_BINARY_DIR}"
         VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # Programs are built with their install RPATH (CMAKE_BUILD_WITH_INSTALL_RPATH): that is the
+    # one a test linking a link library of build/bin runs with.
     set_target_properties(${name} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-        BUILD_RPATH "${VX_BIN_DIR}")
+        BUILD_RPATH "${VX_BIN_DIR}"
+        INSTALL_RPATH "${VX_BIN_DIR}")
     if(NOT T_LABEL)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
         string(REGEX REPLACE "/.*" "" T_LABEL "${rel}")
