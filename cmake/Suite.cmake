@@ -82,6 +82,26 @@ function(vx_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
+# vx_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program in build/bench, finding the
+# link libraries of build/bin. Not built without VX_BUILD_BENCHMARKS or Google Benchmark.
+function(vx_bench name)
+    if(NOT VX_BUILD_BENCHMARKS)
+        return()
+    endif()
+    find_package(benchmark QUIET)
+    if(NOT benchmark_FOUND)
+        message(STATUS "Google Benchmark not found: ${name} is not built")
+        return()
+    endif()
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+    target_compile_definitions(${name} PRIVATE VX_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+        INSTALL_RPATH "${VX_BIN_DIR}")
+endfunction()
+
 # vx_add_subdirectories(): every folder below the current one that has a CMakeLists.txt.
 function(vx_add_subdirectories)
     file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
