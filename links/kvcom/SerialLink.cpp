@@ -63,10 +63,10 @@ int SerialLink::Open(const LinkSettings& settings) {
     if (settings_.mode != 0 && settings_.mode != 1)
         return 9;
 
-    char specification[64];
-    std::snprintf(specification, sizeof specification, "%d,%d,n,8,1", settings_.portNumber,
+    char portText[64];
+    std::snprintf(portText, sizeof portText, "%d,%d,n,8,1", settings_.portNumber,
                   settings_.baudRate);
-    if (port_->Open(specification) != SerialPort::OPENED)
+    if (port_->Open(portText) != SerialPort::OPENED)
         return 3;
 
     if (settings_.mode == 1) {
