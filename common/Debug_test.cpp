@@ -2,6 +2,8 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include "tests/support/CapturedStderr.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,30 +17,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace platform;
 using namespace platform::ui;
 
 namespace {
 
-template <typename F> std::string capturedStderr(F body) {
-    std::FILE* file = std::tmpfile();
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(::fileno(file), STDERR_FILENO);
-    body();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    std::string text;
-    std::rewind(file);
-    char buffer[256];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-    }
-    std::fclose(file);
-    return text;
-}
+using vxtest::capturedStderr;
 
 std::string reportText(const std::string& title, const std::string& file, int line,
                        const std::string& expression, int code, const std::string& error) {

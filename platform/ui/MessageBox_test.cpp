@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include "tests/support/CapturedStderr.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,37 +10,17 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace platform;
 using namespace platform::ui;
 
 namespace {
 
-// Runs `body` with standard error sent to a temporary file and returns what was written.
-template <typename F> std::string capturedStderr(F body) {
-    std::FILE* file = std::tmpfile();
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(::fileno(file), STDERR_FILENO);
-    body();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    std::string text;
-    std::rewind(file);
-    char buffer[256];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-    }
-    std::fclose(file);
-    return text;
-}
+using vxtest::capturedStderr;
 
 int g_argc = 1;
 char g_name[] = "MessageBox_test";
