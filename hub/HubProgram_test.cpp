@@ -17,12 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Bytes Reply(uint16_t command, uint16_t index, uint8_t status, const Bytes& data = {}) {
-    Bytes reply = Request(command, index, data);
-    reply[4] = status;
-    return reply;
-}
-
 class HubProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {

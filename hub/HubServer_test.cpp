@@ -35,12 +35,6 @@ protected:
     uint16_t port = 0;
 };
 
-Bytes Reply(uint16_t command, uint16_t index, uint8_t status, const Bytes& data = {}) {
-    Bytes reply = Request(command, index, data);
-    reply[4] = status;
-    return reply;
-}
-
 } // namespace
 
 TEST_F(HubServerTest, AnswersDataItemsWithTheirExactBytes) {

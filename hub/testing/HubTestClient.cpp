@@ -28,6 +28,12 @@ Bytes ShortRequest(uint16_t command, uint16_t index) {
     return message;
 }
 
+Bytes Reply(uint16_t command, uint16_t index, uint8_t status, const Bytes& data) {
+    Bytes reply = Request(command, index, data);
+    reply[4] = status;
+    return reply;
+}
+
 Bytes ReplyData(const Bytes& reply) {
     return reply.size() > 5 ? Bytes(reply.begin() + 5, reply.end()) : Bytes{};
 }

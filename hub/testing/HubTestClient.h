@@ -18,6 +18,8 @@ Bytes ToBytes(std::string_view text);
 Bytes Request(uint16_t command, uint16_t index, const Bytes& data = {});
 // A read request as clients send it: its first 4 bytes only.
 Bytes ShortRequest(uint16_t command, uint16_t index);
+// A reply message as the hub sends it: command, index, status, data.
+Bytes Reply(uint16_t command, uint16_t index, uint8_t status, const Bytes& data = {});
 // The data of a reply message (after its 5-byte head).
 Bytes ReplyData(const Bytes& reply);
 
