@@ -55,7 +55,7 @@ protected:
     std::vector<Recorded> received(unsigned channel = 0) const {
         std::vector<Recorded> messages;
         std::istringstream in(
-            linktest::ReadFile(folder.file("kvlcs16-" + std::to_string(channel) + ".record")));
+            vxtest::readFile(folder.file("kvlcs16-" + std::to_string(channel) + ".record")));
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
             std::string tag, posted;
@@ -71,7 +71,7 @@ protected:
         return messages;
     }
     std::string recordText(unsigned channel = 0) const {
-        return linktest::ReadFile(folder.file("kvlcs16-" + std::to_string(channel) + ".record"));
+        return vxtest::readFile(folder.file("kvlcs16-" + std::to_string(channel) + ".record"));
     }
 
     uint16_t openChannel(uint8_t channel = 0) {
@@ -294,7 +294,7 @@ TEST_F(KvBus, LogsTheRepliesWhenMakeLogIsOn) {
     uint8_t cmd = 0x81, data[64];
     ASSERT_EQ(Read(1, 1, &index, &cmd, nullptr, data, &len), 0);
     ASSERT_EQ(Close(1, 1), 0);
-    const std::string log = linktest::ReadFile(folder.file("kvbuswin1.log"));
+    const std::string log = vxtest::readFile(folder.file("kvbuswin1.log"));
     EXPECT_THAT(log, testing::ContainsRegex("^[0-9]{9}: I Win32app-1 rcvd OPEN \\(idx=0, "
                                             "dlen=0\\) \n"));
     EXPECT_THAT(log, HasSubstr(": I Win32app-1 rcvd READ (idx=258, dlen=0) \n"));
@@ -315,7 +315,7 @@ TEST_F(KvBus, ASecondOpenOnTheSameChannelUsesTheRunningCompanion) {
     EXPECT_EQ(m[2].type(), 1u);
     EXPECT_EQ(m[3].type(), 10u);
     EXPECT_THAT(
-        linktest::ReadFile(folder.file("kvbuswin0.log")),
+        vxtest::readFile(folder.file("kvbuswin0.log")),
         HasSubstr("W 16-bit side window was ALREADY running (POSSIBLY ERROR CONDITION!!!)"));
     ASSERT_EQ(Close(1, 0), 0);
 }

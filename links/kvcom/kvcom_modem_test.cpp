@@ -60,7 +60,7 @@ protected:
 
     std::vector<std::string> record() const {
         std::vector<std::string> lines;
-        std::istringstream in(linktest::ReadFile(folder.file("modem.record")));
+        std::istringstream in(vxtest::readFile(folder.file("modem.record")));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;

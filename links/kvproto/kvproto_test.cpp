@@ -39,7 +39,7 @@ protected:
         Close = lib->symbol<ProtocolDll_Close>("KVPROTO_Close");
     }
 
-    std::string calls() const { return linktest::ReadFile(folder.file("calls.log")); }
+    std::string calls() const { return vxtest::readFile(folder.file("calls.log")); }
     uint16_t open(uint8_t type) { return Open(type, 7, 0, "init", nullptr, nullptr, nullptr); }
 
     TempFolder folder;
@@ -144,7 +144,7 @@ TEST_F(KvProto, FindsLibrariesOnlyInItsOwnFolder) {
     EXPECT_EQ(open(5), 0x0102);
     EXPECT_EQ(open(6), 0x0102);
     EXPECT_EQ(open(7), 0x0102);
-    EXPECT_THAT(linktest::ReadFile(other.file("calls.log")), HasSubstr("2:Open 5 7"));
+    EXPECT_THAT(vxtest::readFile(other.file("calls.log")), HasSubstr("2:Open 5 7"));
 }
 
 // The trace goes to the debug output; the text between the time and the end is exact.

@@ -7,6 +7,7 @@
 // a hard link of a library that is already loaded would give the loaded copy back.
 
 #include "links/include/ProtocolDll.h"
+#include "tests/support/TestFolders.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -24,38 +25,11 @@ namespace linktest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// A temporary folder under the build folder, removed with the object.
-class TempFolder {
+// A temporary folder under the build folder (vxtest::TempFolder) that also takes copies of the
+// link libraries and their ini files.
+class TempFolder : public vxtest::TempFolder {
 public:
-    explicit TempFolder(const std::string& name) {
-        const fs::path base = fs::path(VX_BUILD_DIR) / "tmp";
-        fs::create_directories(base);
-        std::string templ = (base / (name + "-XXXXXX")).string();
-        if (!::mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = templ;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    explicit TempFolder(const std::string& name) : vxtest::TempFolder(name) {}
 
     // Copies a file of build/bin (or any path) into the folder under the given name.
     std::string copy(const std::string& source, const std::string& name = {}) const {
@@ -66,11 +40,8 @@ public:
         return to;
     }
     void write(const std::string& name, const std::string& text) const {
-        WriteFile(file(name), text);
+        vxtest::writeFile(file(name), text);
     }
-
-private:
-    std::string path_;
 };
 
 // A library loaded with dlopen, closed with the object.
@@ -144,7 +115,7 @@ public:
 
     std::string text() const {
         std::fflush(stderr);
-        return ReadFile(path_);
+        return vxtest::readFile(path_);
     }
     void restore() {
         if (saved_ < 0)
