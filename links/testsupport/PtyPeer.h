@@ -4,6 +4,9 @@
 // opens as COM<N> (a link in the test's device folder) and whose master the test reads and
 // writes byte by byte.
 
+#include "sim/vx310sim/Frame.h"
+#include "sim/vx310sim/Pty.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -13,7 +16,7 @@
 
 namespace linktest {
 
-using Bytes = std::vector<uint8_t>;
+using vxsim::Bytes;
 
 class PtyPeer {
 public:
@@ -22,8 +25,8 @@ public:
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;
 
-    const std::string& slavePath() const { return slavePath_; }
-    int masterFd() const { return master_; }
+    const std::string& slavePath() const { return pty_.slavePath(); }
+    int masterFd() const { return pty_.masterFd(); }
 
     // Reads until `count` bytes came or `timeout` passed; what came.
     Bytes read(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(3));
@@ -42,9 +45,8 @@ public:
     bool slaveClosed() const;
 
 private:
-    int master_ = -1;
-    std::string slavePath_;
-    std::string linkPath_;
+    vxsim::PseudoTerminal pty_;
+    vxsim::ComLink link_;
 };
 
 // The frame 0x02, command, n + 2, index, data, sum.
