@@ -629,6 +629,44 @@ TEST_F(MainFormFixture, TransferDialogRefusesATargetWithoutNumber) {
     EXPECT_EQ(w->BictTreeView->topLevelItemCount(), 0);
 }
 
+TEST_F(MainFormFixture, TransferDialogOfASlaveShowsOnlyTheSettingsAndAppliesThemOnOk) {
+    auto w = Make();
+    w->show();
+    w->CBSlaveDev->click(); // nothing defined: no question
+    EXPECT_TRUE(messages.empty());
+    When([] { return OpenDialog<TBindausForm>() != nullptr; },
+         [] {
+             auto* d = OpenDialog<TBindausForm>();
+             EXPECT_TRUE(d->GroupBox1->isHidden());
+             EXPECT_TRUE(d->ExpandBtn->isHidden());
+             EXPECT_FALSE(d->ChannelEdit[0]->isHidden());
+             const int f71 = d->FunctionCB[0]->findText("(F71)", Qt::MatchEndsWith);
+             ASSERT_GE(f71, 0);
+             d->FunctionCB[0]->setCurrentIndex(f71);
+             d->ChannelEdit[0]->setText("3");
+             d->ChannelEdit[1]->clear();
+             d->OkBtn->click();
+         });
+    w->NewBBtnClick();
+    const Tables::SWITCHBICT& s = w->Doc.PointTables.switchbict[0];
+    EXPECT_EQ(s.fCode, 71);
+    EXPECT_EQ(s.invert, 1);
+    EXPECT_EQ(s.bitNumber, 2);
+    EXPECT_EQ(w->Doc.PointTables.switchbict[1].bitNumber, -1); // an empty channel
+    EXPECT_EQ(w->BictTreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(MainFormFixture, TransferHoverShowsTheNthUsedTransfer) {
+    auto w = Make();
+    w->Doc.PointTables.bict[0] = {1, 2, 3, 4, 0};
+    w->Doc.PointTables.bict[2] = {5, 6, 7, 8, 0};
+    w->FillTransferTree();
+    w->BictTreeViewMouseMove(1);
+    EXPECT_EQ(w->StatusBar1->currentMessage(), "5.7:6.8");
+    w->BictTreeViewMouseMove(-1);
+    EXPECT_TRUE(w->StatusBar1->currentMessage().isEmpty());
+}
+
 // --- hub -----------------------------------------------------------------------------------
 
 TEST_F(MainFormFixture, RegistersWithARunningHubSendsAliveAndLogsOff) {
