@@ -137,6 +137,14 @@ struct TkTable::ParseRun {
         return readNumber(code, QStringView(&letter, 1), consumed);
     }
 
+    // A point token: the letter's number, then "F" and the function number, no longer than a
+    // block token may be.
+    bool readPoint(QChar letter, int& n, int& f) {
+        n = read(static_cast<char>(letter.unicode()));
+        f = n < 0 ? -1 : read('F');
+        return n >= 0 && f >= 0 && consumed <= kLongestBlockToken;
+    }
+
     QChar first() const { return code.isEmpty() ? QChar() : code[0]; }
 
     // Adds the node whose token is the first `consumed` characters of the code. A point outside
@@ -718,9 +726,9 @@ int TkTable::ParseRun::blockInput() {
     if (letter != QLatin1Char('M') && letter != QLatin1Char('B')) {
         return kFail;
     }
-    const int n = read(static_cast<char>(letter.unicode()));
-    const int f = n < 0 ? -1 : read('F');
-    if (n < 0 || f < 0 || consumed > kLongestBlockToken) {
+    int n = 0;
+    int f = 0;
+    if (!readPoint(letter, n, f)) {
         return kFail;
     }
     const int parent = nearestBlock();
@@ -745,9 +753,9 @@ int TkTable::ParseRun::rootPoint() {
     if (letter != QLatin1Char('Y') && letter != QLatin1Char('O')) {
         return kFail;
     }
-    const int n = read(static_cast<char>(letter.unicode()));
-    const int f = n < 0 ? -1 : read('F');
-    if (n < 0 || f < 0 || consumed > kLongestBlockToken) {
+    int n = 0;
+    int f = 0;
+    if (!readPoint(letter, n, f)) {
         return kFail;
     }
     const int parent = rootAncestor();
@@ -810,9 +818,9 @@ int TkTable::ParseRun::blockPoint() {
     default:
         return kFail;
     }
-    const int n = read(static_cast<char>(letter.unicode()));
-    const int f = n < 0 ? -1 : read('F');
-    if (n < 0 || f < 0 || consumed > kLongestBlockToken) {
+    int n = 0;
+    int f = 0;
+    if (!readPoint(letter, n, f)) {
         return kFail;
     }
     const int parent = rootAncestor();
