@@ -2,6 +2,8 @@
 
 #include "platform/Process.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,19 +20,6 @@ namespace {
 int functionInTheProgram() {
     return 1;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "vxmodule.XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Runs the probe from `where` (a copy of it) and returns what it printed.
 std::string probeOutput(const fs::path& where, const std::vector<std::string>& environment = {}) {
@@ -76,7 +65,7 @@ TEST(ModuleFolderTest, FindsTheModuleHoldingAnAddress) {
 }
 
 TEST(ModuleFolderTest, DeviceFolderIsBesideTheModuleOrInItsParent) {
-    TempFolder t;
+    vxtest::TempFolder t("vxmodule");
     const fs::path suite = fs::canonical(t.path()) / "suite";
     const fs::path tool = suite / "Settings" / "probe";
     const fs::path top = suite / "probe";

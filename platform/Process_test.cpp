@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -126,8 +128,8 @@ TEST(ProcessTest, ReportsMissingOrUnusableProgram) {
         std::string inError;
     };
     // A plain file without execute permission.
-    std::string dir = (std::filesystem::temp_directory_path() / "vxprocess.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    vxtest::TempFolder folder("vxprocess");
+    const std::string dir = folder.path();
     const std::string plain = dir + "/plain.txt";
     std::ofstream(plain) << "text\n";
     std::filesystem::permissions(plain, std::filesystem::perms::owner_read |
@@ -147,7 +149,6 @@ TEST(ProcessTest, ReportsMissingOrUnusableProgram) {
         EXPECT_EQ(p.pid(), -1);
         EXPECT_FALSE(p.running());
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ProcessTest, DestructorEndsAndReapsChild) {

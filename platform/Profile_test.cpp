@@ -1,12 +1,14 @@
 #include "platform/Profile.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,16 +21,9 @@ namespace {
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vxprofile.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        path_ = (fs::path(dir_) / "TEST.INI").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { path_ = folder_.file("TEST.INI"); }
 
-    void write(const std::string& bytes) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
     std::string read() const {
         std::ifstream in(path_, std::ios::binary);
         std::ostringstream s;
@@ -36,7 +31,7 @@ protected:
         return s.str();
     }
 
-    std::string dir_;
+    vxtest::TempFolder folder_{"vxprofile"};
     std::string path_;
 };
 
@@ -110,7 +105,9 @@ TEST_F(ProfileTest, InterruptedWriteLeavesTheOldFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {4, 4};
+        struct rlimit limit {
+            4, 4
+        };
         setrlimit(RLIMIT_FSIZE, &limit);
         Profile p(path_);
         p.setValue("A", "B", std::string(1000, 'z'));
@@ -123,7 +120,7 @@ TEST_F(ProfileTest, InterruptedWriteLeavesTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
     EXPECT_EQ(read(), "[A]\r\nB=1\r\n");
-    for (const auto& e : fs::directory_iterator(dir_))
+    for (const auto& e : fs::directory_iterator(folder_.path()))
         EXPECT_EQ(e.path().filename(), "TEST.INI") << "no temporary file is left behind";
 }
 

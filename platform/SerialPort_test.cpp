@@ -1,5 +1,7 @@
 #include "platform/SerialPort.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -115,19 +117,6 @@ long waitForCount(SerialPort& port, long count) {
     }
     return n;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "vxserial.XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class SerialPortTest : public ::testing::Test {
 protected:
@@ -322,12 +311,12 @@ TEST_F(SerialPortTest, ReadFailsOnceTheOtherEndHasGone) {
 }
 
 TEST_F(SerialPortTest, OpensAComNumberThroughTheDeviceFolder) {
-    TempFolder devices;
-    fs::create_symlink(pty_.slave(), devices.path() / "COM7");
+    vxtest::TempFolder devices("vxserial");
+    fs::create_symlink(pty_.slave(), devices.file("COM7"));
     ASSERT_EQ(::setenv("VX310_DEVICE_DIR", devices.path().c_str(), 1), 0);
 
-    EXPECT_EQ(DeviceFolder(), devices.path().string());
-    EXPECT_EQ(ComDevicePath(7), (devices.path() / "COM7").string());
+    EXPECT_EQ(DeviceFolder(), devices.path());
+    EXPECT_EQ(ComDevicePath(7), devices.file("COM7"));
     SerialPort port;
     ASSERT_EQ(port.openCom(7, {19200, Parity::None, 8, 1}), SerialStatus::Ok) << port.error();
     pty_.send({0x02, 0x80});
@@ -336,9 +325,9 @@ TEST_F(SerialPortTest, OpensAComNumberThroughTheDeviceFolder) {
 }
 
 TEST(ComDevicePathTest, WithoutALinkNamesTheDeviceOfTheNumber) {
-    TempFolder devices;
-    fs::create_symlink("/dev/pts/0", devices.path() / "COM2");
-    const std::string folder = devices.path().string();
+    vxtest::TempFolder devices("vxserial");
+    fs::create_symlink("/dev/pts/0", devices.file("COM2"));
+    const std::string folder = devices.path();
     struct Case {
         int com;
         std::string path;

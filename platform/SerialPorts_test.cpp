@@ -1,5 +1,7 @@
 #include "platform/SerialPorts.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,19 +17,6 @@ using namespace platform;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "vxports.XXXXXX").string();
-        path_ = fs::canonical(::mkdtemp(tmpl.data()));
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 void touch(const fs::path& p) {
     std::ofstream(p) << "";
 }
@@ -40,10 +29,11 @@ void writeType(const fs::path& sys, const std::string& name, int type) {
 } // namespace
 
 TEST(SerialPortsTest, ListsLinksAndDevicesWithNumbersThatOpenThem) {
-    TempFolder t;
-    const fs::path dev = t.path() / "dev";
-    const fs::path sys = t.path() / "sys";
-    const fs::path devices = t.path() / "devices";
+    vxtest::TempFolder folder("vxports");
+    const fs::path t = fs::canonical(folder.path());
+    const fs::path dev = t / "dev";
+    const fs::path sys = t / "sys";
+    const fs::path devices = t / "devices";
     fs::create_directories(dev);
     fs::create_directories(sys);
     fs::create_directories(devices);
@@ -60,9 +50,9 @@ TEST(SerialPortsTest, ListsLinksAndDevicesWithNumbersThatOpenThem) {
     ASSERT_EQ(::grantpt(pty), 0);
     ASSERT_EQ(::unlockpt(pty), 0);
     const std::string slave = ::ptsname(pty);
-    fs::create_symlink(slave, devices / "COM1");             // wins over ttyS0
-    fs::create_symlink(dev / "ttyUSB0", devices / "COM3");   // ttyUSB0 not listed again
-    fs::create_symlink(t.path() / "gone", devices / "COM9"); // dangling: left out
+    fs::create_symlink(slave, devices / "COM1");           // wins over ttyS0
+    fs::create_symlink(dev / "ttyUSB0", devices / "COM3"); // ttyUSB0 not listed again
+    fs::create_symlink(t / "gone", devices / "COM9");      // dangling: left out
     touch(devices / "COMx");
     touch(devices / "README");
 
@@ -95,18 +85,19 @@ TEST(SerialPortsTest, ListsLinksAndDevicesWithNumbersThatOpenThem) {
 }
 
 TEST(SerialPortsTest, DefaultListUsesTheDeviceFolderOfTheEnvironment) {
-    TempFolder t;
+    vxtest::TempFolder folder("vxports");
+    const fs::path t = fs::canonical(folder.path());
     const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(pty, 0);
     ASSERT_EQ(::grantpt(pty), 0);
     ASSERT_EQ(::unlockpt(pty), 0);
-    fs::create_symlink(::ptsname(pty), t.path() / "COM250");
-    ASSERT_EQ(::setenv("VX310_DEVICE_DIR", t.path().c_str(), 1), 0);
+    fs::create_symlink(::ptsname(pty), t / "COM250");
+    ASSERT_EQ(::setenv("VX310_DEVICE_DIR", t.c_str(), 1), 0);
 
     bool found = false;
     for (const SerialPortInfo& p : ListSerialPorts()) {
         if (p.comNumber == 250) {
-            found = p.path == (t.path() / "COM250").string();
+            found = p.path == (t / "COM250").string();
         }
     }
     EXPECT_TRUE(found);

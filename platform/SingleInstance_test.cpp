@@ -2,6 +2,8 @@
 
 #include "platform/Process.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -110,8 +112,8 @@ TEST(SingleInstanceTest, AKilledFirstCopyLeavesNothingThatBlocksTheNext) {
 }
 
 TEST(SingleInstanceTest, CopiesInOtherFoldersRunSideBySide) {
-    std::string tmpl = (fs::temp_directory_path() / "vxsingle.XXXXXX").string();
-    const fs::path dir = ::mkdtemp(tmpl.data());
+    vxtest::TempFolder folder("vxsingle");
+    const fs::path dir = folder.path();
     // One key per copy: the same program name in two folders of this test's own.
     const std::string name = "probe-" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
     for (const char* sub : {"a", "b"}) {
@@ -127,7 +129,6 @@ TEST(SingleInstanceTest, CopiesInOtherFoldersRunSideBySide) {
         EXPECT_EQ(again.line(), "second");
         EXPECT_EQ(a.line(), "raised");
     }
-    fs::remove_all(dir);
 }
 
 TEST(SingleInstanceTest, DefaultKeyNamesUserProgramAndFolder) {

@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -60,19 +62,10 @@ const Encoded kEncodeTable[] = {
     {QString(), QByteArray(), true},
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "vxcodec.XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    QString file(const char* name) const { return QString::fromStdString((path_ / name).string()); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+// A file of a test's folder, named as Qt takes it.
+QString fileOf(const vxtest::TempFolder& folder, const char* name) {
+    return QString::fromStdString(folder.file(name));
+}
 
 std::string readBytes(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
@@ -148,8 +141,8 @@ TEST(TextCodecTest, ConvertsToAndFromTheControllersLetters) {
 }
 
 TEST(TextCodecTest, ReadsAndWritesWholeFilesAsWindows1252) {
-    TempFolder t;
-    const QString path = t.file("TEST.INI");
+    vxtest::TempFolder t("vxcodec");
+    const QString path = fileOf(t, "TEST.INI");
     const QString text = QString::fromUtf8("[Mittaus]\r\nNimi=Lämmitys €\r\n");
     QString error;
     ASSERT_TRUE(WriteWindows1252File(path, text, &error)) << error.toStdString();
@@ -166,18 +159,18 @@ TEST(TextCodecTest, ReadsAndWritesWholeFilesAsWindows1252) {
 }
 
 TEST(TextCodecTest, FailuresNameTheFileAndKeepTheOldOne) {
-    TempFolder t;
-    const TextFile missing = ReadWindows1252File(t.file("MISSING.TXT"));
+    vxtest::TempFolder t("vxcodec");
+    const TextFile missing = ReadWindows1252File(fileOf(t, "MISSING.TXT"));
     EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.error.contains(t.file("MISSING.TXT"))) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.contains(fileOf(t, "MISSING.TXT"))) << missing.error.toStdString();
 
     QString error;
-    EXPECT_FALSE(WriteWindows1252File(t.file("none/NEW.TXT"), "new", &error));
-    EXPECT_TRUE(error.contains(t.file("none/NEW.TXT"))) << error.toStdString();
+    EXPECT_FALSE(WriteWindows1252File(fileOf(t, "none/NEW.TXT"), "new", &error));
+    EXPECT_TRUE(error.contains(fileOf(t, "none/NEW.TXT"))) << error.toStdString();
 
     // A save that runs out of room half-way (a file size limit) leaves the old file whole and no
     // temporary file behind.
-    const QString path = t.file("KEEP.TXT");
+    const QString path = fileOf(t, "KEEP.TXT");
     ASSERT_TRUE(WriteWindows1252File(path, "old"));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
