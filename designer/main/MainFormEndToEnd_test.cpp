@@ -212,4 +212,29 @@ TEST_F(EndToEnd, AFailedReadLeavesTheDocumentAsItWas) {
     EXPECT_EQ(w.OmistajaEdit->text(), QString::fromUtf8("Kiinteistö Oy"));
 }
 
+TEST_F(EndToEnd, DipSwitchOfASlaveWarnsAfterWritingAndSelectsSlaveOnReading) {
+    Start("[Controller]\r\nServiceCode=1234\r\nDeviceId=AB12\r\nDip=0\r\n");
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.startedHub()) << "a hub of another suite copy answered";
+    SetUpConfiguration(w);
+    messages.clear();
+    w.DevToHwBtnClick();
+    int warnings = 0;
+    for (const QString& m : messages)
+        warnings += m.startsWith(QString::fromUtf8("Olet määrittänyt laitteen ohjelmassa master"));
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(State("Controller", "OwnerName"), "Kiinteist\xf6 Oy");
+
+    // Reading follows the switch: slave, after the question that the bus edits go.
+    messages.clear();
+    w.DevFromHwBtnClick();
+    EXPECT_TRUE(w.CBSlaveDev->isChecked());
+    EXPECT_EQ(w.Doc.connectType, ConnectType::Slave);
+    EXPECT_EQ(w.Doc.PointTables.busdevice[7].deviceType, 0);
+    bool asked = false;
+    for (const QString& m : messages)
+        asked = asked || m.contains(QString::fromUtf8("Muuttamalla laite slaveksi"));
+    EXPECT_TRUE(asked);
+}
+
 } // namespace
