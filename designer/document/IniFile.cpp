@@ -74,18 +74,27 @@ WindowPlace IniFile::readPlace(const char* section, const char* prefix, int defa
     return place;
 }
 
-WindowPlace IniFile::ReadMainFormPosition() const {
-    WindowPlace place = readPlace(ProgramSetups, "Form ", -1);
-    place.width = readInt(ProgramSetups, "Form width", 340);
-    place.height = readInt(ProgramSetups, "Form height", 612);
+WindowPlace IniFile::readFormPlace(const char* section, int defaultPosition, int defaultWidth,
+                                   int defaultHeight) const {
+    WindowPlace place = readPlace(section, "Form ", defaultPosition);
+    place.width = readInt(section, "Form width", defaultWidth);
+    place.height = readInt(section, "Form height", defaultHeight);
     return place;
 }
 
+void IniFile::writeFormPlace(const char* section, const WindowPlace& place) {
+    writeInt(section, "Form Position X", place.left);
+    writeInt(section, "Form Position Y", place.top);
+    writeInt(section, "Form width", place.width);
+    writeInt(section, "Form height", place.height);
+}
+
+WindowPlace IniFile::ReadMainFormPosition() const {
+    return readFormPlace(ProgramSetups, -1, 340, 612);
+}
+
 void IniFile::WriteMainFormPosition(const WindowPlace& place) {
-    writeInt(ProgramSetups, "Form Position X", place.left);
-    writeInt(ProgramSetups, "Form Position Y", place.top);
-    writeInt(ProgramSetups, "Form width", place.width);
-    writeInt(ProgramSetups, "Form height", place.height);
+    writeFormPlace(ProgramSetups, place);
 }
 
 WindowPlace IniFile::ReadManualCreatePosition() const {
@@ -155,17 +164,11 @@ void IniFile::WriteAutoLogClose(bool closeAutomatically) {
 }
 
 WindowPlace IniFile::ReadDrawingFormPosition() const {
-    WindowPlace place = readPlace(DrawingForm, "Form ", 0);
-    place.width = readInt(DrawingForm, "Form width", 0);
-    place.height = readInt(DrawingForm, "Form height", 0);
-    return place;
+    return readFormPlace(DrawingForm, 0, 0, 0);
 }
 
 void IniFile::WriteDrawingFormPosition(const WindowPlace& place) {
-    writeInt(DrawingForm, "Form Position X", place.left);
-    writeInt(DrawingForm, "Form Position Y", place.top);
-    writeInt(DrawingForm, "Form width", place.width);
-    writeInt(DrawingForm, "Form height", place.height);
+    writeFormPlace(DrawingForm, place);
 }
 
 bool IniFile::ReadDrawingActivePage() const {

@@ -75,6 +75,10 @@ private:
     void write(const char* section, const char* key, const QString& value);
     void writeInt(const char* section, const char* key, int value);
     WindowPlace readPlace(const char* section, const char* prefix, int defaultValue) const;
+    // A form's place and size under the keys "Form Position X" ... "Form height".
+    WindowPlace readFormPlace(const char* section, int defaultPosition, int defaultWidth,
+                              int defaultHeight) const;
+    void writeFormPlace(const char* section, const WindowPlace& place);
 
     QString programPath_;
     QString path_;
