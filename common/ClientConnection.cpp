@@ -1,6 +1,7 @@
 #include "common/ClientConnection.h"
 
 #include "common/Debug.h"
+#include "common/SocketIo.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -24,15 +25,7 @@ bool Resolve(const char* host, in_addr& address) {
         address.s_addr = htonl(INADDR_LOOPBACK);
         return true;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-        return false;
-    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
+    return socketio::FirstAddress(name, address);
 }
 
 void SetTimeouts(int socket, int timeoutMs) {
@@ -48,19 +41,10 @@ void SetTimeouts(int socket, int timeoutMs) {
 
 // Receives exactly length bytes; 0 on success or a negative code.
 int ReceiveAll(int socket, uint8_t* into, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = recv(socket, into + done, length - done, 0);
-        if (n == 0)
-            return SOCKET_ERR_CLOSED;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == ECONNRESET ? SOCKET_ERR_CLOSED : SOCKET_ERR_RECEIVE;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    const int got = socketio::ReceiveAll(socket, into, length);
+    if (got > 0)
+        return 0;
+    return got == 0 || errno == ECONNRESET ? SOCKET_ERR_CLOSED : SOCKET_ERR_RECEIVE;
 }
 
 } // namespace
@@ -135,17 +119,9 @@ int SOCKET_Send(int socket, const void* data, int length) {
     WriteBigEndian32(block.data(), static_cast<uint32_t>(length));
     if (length > 0)
         std::memcpy(block.data() + kHubLengthSize, data, static_cast<size_t>(length));
-    size_t done = 0;
-    while (done < block.size()) {
-        // MSG_NOSIGNAL: a hub that went away must not kill the program with SIGPIPE.
-        ssize_t sent = send(socket, block.data() + done, block.size() - done, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            TRACE("Error in sending data!");
-            return (errno == ECONNRESET || errno == EPIPE) ? SOCKET_ERR_CLOSED : SOCKET_ERR_SEND;
-        }
-        done += static_cast<size_t>(sent);
+    if (!socketio::SendAll(socket, block.data(), block.size())) {
+        TRACE("Error in sending data!");
+        return (errno == ECONNRESET || errno == EPIPE) ? SOCKET_ERR_CLOSED : SOCKET_ERR_SEND;
     }
     return static_cast<int>(block.size());
 }
