@@ -107,7 +107,7 @@ bool inGroup(const PISTE& node, const Group& group) {
     if (node.kind != QLatin1Char(group.kind)) {
         return false;
     }
-    const bool lock = node.type >= 70 && node.type <= 73;
+    const bool lock = Tables::IsLockInputCode(node.type);
     switch (group.codes) {
     // A node just added has no function code of its own yet; its token tells.
     case Codes::Indication:

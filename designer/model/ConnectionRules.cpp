@@ -392,9 +392,6 @@ constexpr Routing kRoutings[] = {
 // Entities whose first root is such a relay may hold two alarms.
 constexpr int kRelaysWithTwoAlarms[] = {22, 24, 30};
 
-constexpr int kAckInputCode = 61;
-constexpr int kFirstLockCode = 70;
-constexpr int kLastLockCode = 73;
 constexpr int kPhysicalRelays = 6;
 constexpr int kPhysicalOutputs = 2;
 constexpr int kPhysicalInputs = 9;
@@ -604,10 +601,12 @@ void TkTable::ItemBuilder::programPoint(int t) {
 void TkTable::ItemBuilder::measurement(int t) {
     // An acknowledgement input written after an alarm is read as that alarm's own: under a node
     // of an entity that holds an alarm it could not stay where it was added.
-    if (t == kAckInputCode && selected_ && holds([](const PISTE& n) { return isKind(n, "A"); })) {
+    if (t == Tables::kAckInputCode && selected_ &&
+        holds([](const PISTE& n) { return isKind(n, "A"); })) {
         return;
     }
-    if (relayControl_ && between(t, kFirstLockCode, kLastLockCode) && !lockInputAllowed(t)) {
+    if (relayControl_ && between(t, Tables::kFirstLockCode, Tables::kLastLockCode) &&
+        !lockInputAllowed(t)) {
         return;
     }
     item(Tables::InputFunctionText(t), functionTag(t));
@@ -687,7 +686,7 @@ void TkTable::ItemBuilder::alarms(int mask) {
     const TkTable& model = m_;
     if (selected_ && holds([selected, &model](const PISTE& n) {
             const PISTE* parent = model.find(n.parentId);
-            return isKind(n, "MB") && n.type == kAckInputCode && n.id > selected->id &&
+            return isKind(n, "MB") && n.type == Tables::kAckInputCode && n.id > selected->id &&
                    !(parent && isKind(*parent, "A"));
         })) {
         return;
@@ -805,7 +804,7 @@ QString TkTable::ItemBuilder::relayList(const PISTE& relay) {
 }
 
 void TkTable::ItemBuilder::lockGroup() {
-    for (int t = kFirstLockCode; t <= kLastLockCode; ++t) {
+    for (int t = Tables::kFirstLockCode; t <= Tables::kLastLockCode; ++t) {
         build(M(t));
     }
 }
@@ -816,7 +815,9 @@ bool TkTable::ItemBuilder::lockInputAllowed(int t) const {
     const auto isLock = [](const PISTE& n, int first, int last) {
         return isKind(n, "MB") && between(n.type, first, last);
     };
-    if (countNodes([&](const PISTE& n) { return isLock(n, kFirstLockCode, kLastLockCode); }) >= 2) {
+    if (countNodes([&](const PISTE& n) {
+            return isLock(n, Tables::kFirstLockCode, Tables::kLastLockCode);
+        }) >= 2) {
         return false;
     }
     return t <= 71 ? !holds([&](const PISTE& n) { return isLock(n, 70, 71); })

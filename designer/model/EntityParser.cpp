@@ -87,9 +87,6 @@ constexpr BelongRule kBelongRules[] = {
     {true, kDifferentialRelays, Accepts::Any, {}},
     {false, kFirstFunction, Accepts::Listed, kAnalogInputs},
 };
-constexpr int kFirstLockCode = 70;
-constexpr int kLastLockCode = 73;
-constexpr int kAckInputCode = 61;
 constexpr int kCompensatorCode = 1;
 constexpr int kCounterAlarmCode = 6;
 constexpr int kBinarySwitchCode = 40;
@@ -103,10 +100,6 @@ bool inRanges(std::span<const CodeRange> ranges, int code) {
         }
     }
     return false;
-}
-
-bool isLockCode(int code) {
-    return code >= kFirstLockCode && code <= kLastLockCode;
 }
 
 bool is(const PISTE* node, char kind) {
@@ -241,12 +234,12 @@ struct TkTable::ParseRun {
             case Accepts::Listed:
                 return std::find(rule.codes.begin(), rule.codes.end(), f) != rule.codes.end();
             case Accepts::TwoLockInputs: {
-                if (!isLockCode(f)) {
+                if (!Tables::IsLockInputCode(f)) {
                     return true;
                 }
                 int locks = 0;
                 for (const PISTE& n : model.nodes_) {
-                    locks += n.kind == QLatin1Char('M') && isLockCode(n.type) ? 1 : 0;
+                    locks += n.kind == QLatin1Char('M') && Tables::IsLockInputCode(n.type) ? 1 : 0;
                 }
                 return locks <= 1;
             }
@@ -601,11 +594,11 @@ int TkTable::ParseRun::ackInput() {
     if (n < 0) {
         return kFail;
     }
-    if (read('F') != kAckInputCode) {
+    if (read('F') != Tables::kAckInputCode) {
         return kFail;
     }
-    const int id = add(QLatin1Char(letter), Tables::InputFunctionText(kAckInputCode), kAckInputCode,
-                       n, currentParent);
+    const int id = add(QLatin1Char(letter), Tables::InputFunctionText(Tables::kAckInputCode),
+                       Tables::kAckInputCode, n, currentParent);
     if (id == 0) {
         return kFail;
     }

@@ -88,6 +88,14 @@ public:
     static constexpr int kSwitchBictCount = 224;
     static constexpr int kSwitchPointsPerBlock = 7; // B13 ... B19
 
+    // Input functions of their own: 61 acknowledges an alarm, 70 to 73 are locks.
+    static constexpr int kAckInputCode = 61;
+    static constexpr int kFirstLockCode = 70;
+    static constexpr int kLastLockCode = 73;
+    static constexpr bool IsLockInputCode(int code) {
+        return code >= kFirstLockCode && code <= kLastLockCode;
+    }
+
     // In this order: the configuration file walks them so.
     std::array<MEASURE, kMeasureCount> measure;
     std::array<YSIGNAL, kYSignalCount> ysignal;
