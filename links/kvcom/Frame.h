@@ -5,13 +5,15 @@
 // where the sum is the low 8 bits of the sum of every byte from the command to the last data
 // byte. A frame is L + 4 = n + 6 bytes long.
 
+#include "links/include/ProtocolDll.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace kvcom {
 
 constexpr uint8_t kFrameStart = 0x02;
-constexpr size_t kMaxFrameData = 253;
+constexpr size_t kMaxFrameData = LINK_MAX_DATA;
 constexpr size_t kFrameOverhead = 6;
 constexpr size_t kMaxFrameSize = kMaxFrameData + kFrameOverhead;
 constexpr size_t kWriteBufferSize = 512;
