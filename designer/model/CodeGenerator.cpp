@@ -2,6 +2,7 @@
 // written in a fixed order of child groups that depends on the kinds and function codes, so that
 // the parser reads the same tree back from the text.
 
+#include "designer/model/CodeRange.h"
 #include "designer/model/TkTable.h"
 
 #include <algorithm>
@@ -9,10 +10,8 @@
 
 namespace {
 
-struct CodeRange {
-    int first;
-    int last;
-};
+using entitycodes::CodeRange;
+using entitycodes::inRanges;
 
 // A group of children: every child of one kind, optionally only those whose function code lies
 // inside (or outside) the lock-input range 70-73.
@@ -78,11 +77,6 @@ constexpr EmissionRule kEmissionRules[] = {
 // indications and alarms too); the rest only their own code.
 constexpr const char* kIdOrderKindsWithGroups = "MARBO";
 constexpr int kCounterAlarmBlock = 6;
-
-bool inRanges(std::span<const CodeRange> ranges, int code) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [code](const CodeRange& r) { return code >= r.first && code <= r.last; });
-}
 
 bool kindIn(const char* kinds, QChar kind) {
     for (const char* c = kinds; *c != 0; ++c) {

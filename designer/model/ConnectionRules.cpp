@@ -5,6 +5,7 @@
 // The list is one text: items "[text<tag>entries]", each entry "text<tag>". An item tag is the
 // function code ("F04"), an entry tag the point ("M3", "B13", "C", the alarm routing "A11").
 
+#include "designer/model/CodeRange.h"
 #include "designer/model/TkTable.h"
 
 #include <algorithm>
@@ -336,10 +337,8 @@ constexpr BusEntry kBusEntries[] = {
 };
 // The switch points B13 ... B19 of this controller, offered to the function their transfer
 // carries.
-struct CodeRange {
-    int first;
-    int last;
-};
+using entitycodes::CodeRange;
+using entitycodes::inRanges;
 constexpr CodeRange kSwitchPointCodes[] = {{10, 10}, {31, 33}, {41, 47}, {60, 65}, {70, 73}};
 constexpr const char* kSwitchPointTexts[] = {
     "Lukituspiste P1", "Lukituspiste P2", "Suuntaissiirto", "Tilatieto Dig1",
@@ -397,11 +396,6 @@ constexpr int kPhysicalOutputs = 2;
 constexpr int kPhysicalInputs = 9;
 const QString kSeparatorItem = QStringLiteral("[---------------------------------<>]");
 const QString kLabelGap = QStringLiteral("   ");
-
-bool inRanges(std::span<const CodeRange> ranges, int code) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [code](const CodeRange& r) { return code >= r.first && code <= r.last; });
-}
 
 bool oneOf(int value, std::initializer_list<int> values) {
     return std::find(values.begin(), values.end(), value) != values.end();

@@ -2,6 +2,7 @@
 // which measurement belongs to which relay, which points to a block, which LED to an alarm follows
 // from the order of the tokens through the states below.
 
+#include "designer/model/CodeRange.h"
 #include "designer/model/EntityText.h"
 #include "designer/model/TkTable.h"
 
@@ -59,10 +60,8 @@ constexpr NextStates kAfterBlockPoint{kAfterBlockPointOn, 1};       // state 28
 
 // Whether a measurement f that follows a node P hangs under P (state 3).
 enum class Accepts { Listed, Any, TwoLockInputs };
-struct CodeRange {
-    int first;
-    int last;
-};
+using entitycodes::CodeRange;
+using entitycodes::inRanges;
 struct BelongRule {
     bool parentIsRelay;
     std::span<const CodeRange> parentCodes; // g, the code of P
@@ -92,15 +91,6 @@ constexpr int kCounterAlarmCode = 6;
 constexpr int kBinarySwitchCode = 40;
 constexpr int kAlarmTimeCode = 3;
 constexpr int kLongestBlockToken = 7;
-
-bool inRanges(std::span<const CodeRange> ranges, int code) {
-    for (const CodeRange& r : ranges) {
-        if (code >= r.first && code <= r.last) {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool is(const PISTE* node, char kind) {
     return node && node->kind == QLatin1Char(kind);

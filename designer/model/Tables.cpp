@@ -1,5 +1,7 @@
 #include "designer/model/Tables.h"
 
+#include "designer/model/CodeRange.h"
+
 #include <span>
 #include <utility>
 #include <vector>
@@ -174,10 +176,8 @@ constexpr InputMask kInputMasks[] = {
 
 // Which physical inputs (numbers 9 and below) a measurement function may use. A range without a
 // lower bound is written with first = INT_MIN.
-struct CodeRange {
-    int first;
-    int last;
-};
+using entitycodes::CodeRange;
+using entitycodes::inRanges;
 struct InputRule {
     std::span<const CodeRange> codes;
     int firstInput;
@@ -197,15 +197,6 @@ constexpr InputRule kInputRules[] = {
     {kSupplyCodes, 9, 9},
 };
 constexpr int kLastPhysicalInput = 9;
-
-bool inRanges(std::span<const CodeRange> ranges, int code) {
-    for (const CodeRange& r : ranges) {
-        if (code >= r.first && code <= r.last) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Default function codes of the seven switch points B13 ... B19 of this controller's own block;
 // every other entry starts with 41.
