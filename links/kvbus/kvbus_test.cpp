@@ -25,7 +25,7 @@ struct Recorded {
 
 // kvbus and the stand-in companion (as kvlcs160 and kvlcs161) in a private folder, which is also
 // the current folder, where kvbus writes its log.
-class KvBus : public testing::Test {
+class KvBus : public testing::Test, protected linktest::LinkFunctions {
 protected:
     KvBus() : folder("kvbus") {
         folder.copy("libkvbus.so");
@@ -42,12 +42,7 @@ protected:
 
     void load() {
         lib = std::make_unique<Library>(folder.file("libkvbus.so"));
-        module_open = lib->symbol<int (*)()>("KVB_module_open");
-        module_close = lib->symbol<int (*)()>("KVB_module_close");
-        Open = lib->symbol<ProtocolDll_Open>("KVB_Open");
-        Write = lib->symbol<ProtocolDll_Write>("KVB_Write");
-        Read = lib->symbol<ProtocolDll_Read>("KVB_Read");
-        Close = lib->symbol<ProtocolDll_Close>("KVB_Close");
+        bind(*lib, "KVB_");
         ASSERT_EQ(module_open(), 0);
     }
 
@@ -81,12 +76,6 @@ protected:
     TempFolder folder;
     std::filesystem::path previous;
     std::unique_ptr<Library> lib;
-    int (*module_open)() = nullptr;
-    int (*module_close)() = nullptr;
-    ProtocolDll_Open Open = nullptr;
-    ProtocolDll_Write Write = nullptr;
-    ProtocolDll_Read Read = nullptr;
-    ProtocolDll_Close Close = nullptr;
 };
 
 TEST_F(KvBus, OpensWritesReadsAndClosesThroughTheCompanion) {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kCom = 3; // channel 2
 
-class KvCom : public testing::Test {
+class KvCom : public testing::Test, protected linktest::LinkFunctions {
 protected:
     KvCom() : folder("kvcom") {
         folder.copy("libkvcom.so");
@@ -32,12 +32,7 @@ protected:
         if (!ini.empty())
             folder.write("KVCOM.INI", ini);
         lib = std::make_unique<Library>(folder.file("libkvcom.so"));
-        module_open = lib->symbol<int (*)()>("KVC_module_open");
-        module_close = lib->symbol<int (*)()>("KVC_module_close");
-        Open = lib->symbol<ProtocolDll_Open>("KVC_Open");
-        Write = lib->symbol<ProtocolDll_Write>("KVC_Write");
-        Read = lib->symbol<ProtocolDll_Read>("KVC_Read");
-        Close = lib->symbol<ProtocolDll_Close>("KVC_Close");
+        bind(*lib, "KVC_");
     }
 
     // Loaded, module open and the link open on the peer's COM number.
@@ -68,12 +63,6 @@ protected:
     TempFolder folder;
     PtyPeer peer{folder.file("devices"), kCom};
     std::unique_ptr<Library> lib;
-    int (*module_open)() = nullptr;
-    int (*module_close)() = nullptr;
-    ProtocolDll_Open Open = nullptr;
-    ProtocolDll_Write Write = nullptr;
-    ProtocolDll_Read Read = nullptr;
-    ProtocolDll_Close Close = nullptr;
 };
 
 TEST_F(KvCom, SendsTheRequestFramesOfTheExamples) {

@@ -18,7 +18,7 @@ namespace {
 const std::string kTestLinks = VX_KVPROTO_TESTLINKS;
 
 // kvproto and the two test libraries (channel types 2 and 3) in a private folder.
-class KvProto : public testing::Test {
+class KvProto : public testing::Test, protected linktest::LinkFunctions {
 protected:
     KvProto() : folder("kvproto") {
         folder.copy("libkvproto.so");
@@ -29,14 +29,9 @@ protected:
     // Loads kvproto after the test has written its ini file.
     void load() {
         lib = std::make_unique<Library>(folder.file("libkvproto.so"));
-        module_open = lib->symbol<int (*)()>("KVPROTO_module_open");
-        module_close = lib->symbol<int (*)()>("KVPROTO_module_close");
-        Open = lib->symbol<ProtocolDll_Open>("KVPROTO_Open");
+        bind(*lib, "KVPROTO_");
         Open2 = lib->symbol<uint16_t (*)(uint8_t, uint8_t, const char*, const char*, const char*,
                                          const char*)>("KVPROTO2_Open");
-        Write = lib->symbol<ProtocolDll_Write>("KVPROTO_Write");
-        Read = lib->symbol<ProtocolDll_Read>("KVPROTO_Read");
-        Close = lib->symbol<ProtocolDll_Close>("KVPROTO_Close");
     }
 
     std::string calls() const { return vxtest::readFile(folder.file("calls.log")); }
@@ -44,14 +39,8 @@ protected:
 
     TempFolder folder;
     std::unique_ptr<Library> lib;
-    int (*module_open)() = nullptr;
-    int (*module_close)() = nullptr;
-    ProtocolDll_Open Open = nullptr;
     uint16_t (*Open2)(uint8_t, uint8_t, const char*, const char*, const char*,
                       const char*) = nullptr;
-    ProtocolDll_Write Write = nullptr;
-    ProtocolDll_Read Read = nullptr;
-    ProtocolDll_Close Close = nullptr;
 };
 
 TEST_F(KvProto, DefaultsBindTheTestLibraryOfChannelType2ByTheExpPrefix) {

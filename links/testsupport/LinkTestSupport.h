@@ -71,9 +71,9 @@ private:
     void* handle_;
 };
 
-// A link library loaded from a path with its six functions bound by prefix ("KVC_").
-struct BoundLink {
-    BoundLink(const std::string& path, const std::string& prefix) : library(path) {
+// The six functions of a link library, bound by prefix ("KVC_").
+struct LinkFunctions {
+    void bind(const Library& library, const std::string& prefix) {
         module_open = library.symbol<int (*)()>((prefix + "module_open").c_str());
         module_close = library.symbol<int (*)()>((prefix + "module_close").c_str());
         Open = library.symbol<ProtocolDll_Open>((prefix + "Open").c_str());
@@ -82,13 +82,21 @@ struct BoundLink {
         Close = library.symbol<ProtocolDll_Close>((prefix + "Close").c_str());
     }
 
-    Library library;
     int (*module_open)() = nullptr;
     int (*module_close)() = nullptr;
     ProtocolDll_Open Open = nullptr;
     ProtocolDll_Write Write = nullptr;
     ProtocolDll_Read Read = nullptr;
     ProtocolDll_Close Close = nullptr;
+};
+
+// A link library loaded from a path with its six functions bound by prefix.
+struct BoundLink : LinkFunctions {
+    BoundLink(const std::string& path, const std::string& prefix) : library(path) {
+        bind(library, prefix);
+    }
+
+    Library library;
 };
 
 inline bool IsLoaded(const std::string& path) {
