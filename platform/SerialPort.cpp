@@ -319,6 +319,18 @@ long SerialPort::inputCount() {
     return count;
 }
 
+bool SerialPort::drain() {
+    if (fd_ < 0) {
+        return fail("not open");
+    }
+    while (::tcdrain(fd_) != 0) {
+        if (errno != EINTR) {
+            return fail("cannot drain: " + errnoText(errno));
+        }
+    }
+    return true;
+}
+
 bool SerialPort::purge() {
     if (fd_ < 0) {
         return fail("not open");

@@ -87,6 +87,8 @@ public:
     long inputCount();
     // Discards both queues: unread input and unsent output.
     bool purge();
+    // Waits until every byte written has left the port (a pseudo-terminal returns at once).
+    bool drain();
     // Raises or drops a modem-control line. Fails (without harm) on a device that has none,
     // such as a pseudo-terminal.
     bool setRts(bool on);

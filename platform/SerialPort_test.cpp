@@ -285,6 +285,7 @@ TEST_F(SerialPortTest, ReportsAMissingDeviceWithTheSystemsReason) {
     EXPECT_NE(port.error().find("No such file or directory"), std::string::npos) << port.error();
     EXPECT_EQ(port.inputCount(), -1);
     EXPECT_FALSE(port.purge());
+    EXPECT_FALSE(port.drain());
     EXPECT_FALSE(port.writeAll("x", 1));
 }
 

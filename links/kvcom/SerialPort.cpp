@@ -117,7 +117,9 @@ long SerialPort::ReadBytes(uint8_t* buffer, size_t count) {
 
 bool SerialPort::WriteBytes(const uint8_t* bytes, size_t count) {
     Purge();
-    return port_.writeAll(bytes, count);
+    // A synchronous write: the caller's answer time-out starts once the request is on the wire,
+    // not while a long request is still being sent at a low baud rate.
+    return port_.writeAll(bytes, count) && port_.drain();
 }
 
 long SerialPort::InputCount() {
