@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,7 +68,25 @@ bool isIniFile(const fs::path& path) {
     return ext == ".ini";
 }
 
-void linkTree(const fs::path& from, const fs::path& to) {
+// The settings files the build ships, by their path below build/bin, with their sources.
+std::map<std::string, fs::path> shippedFiles() {
+    std::map<std::string, fs::path> files;
+    std::ifstream in(std::string(VX_BUILD_DIR) + "/shipped-files.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t bar = line.find('|');
+        if (bar != std::string::npos) {
+            files[line.substr(0, bar)] = line.substr(bar + 1);
+        }
+    }
+    return files;
+}
+
+// Programs are hard-linked; settings files are copied as shipped, from their sources, so a copy
+// never sees what a run of the programs in build/bin wrote into them (a run writes its own ini
+// files there), and ini files that the build does not ship are left out.
+void linkTree(const fs::path& from, const fs::path& to, const fs::path& top,
+              const std::map<std::string, fs::path>& shipped) {
     fs::create_directories(to);
     for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
         const fs::path target = to / entry.path().filename();
@@ -79,12 +98,17 @@ void linkTree(const fs::path& from, const fs::path& to) {
             if (entry.path().filename() == "devices") {
                 continue;
             }
-            linkTree(entry.path(), target);
+            linkTree(entry.path(), target, top, shipped);
         } else if (entry.is_regular_file(ec)) {
-            if (!isIniFile(entry.path())) {
-                fs::create_hard_link(entry.path(), target, ec);
+            if (isIniFile(entry.path())) {
+                auto source = shipped.find(entry.path().lexically_relative(top).generic_string());
+                if (source != shipped.end()) {
+                    fs::copy_file(source->second, target, fs::copy_options::overwrite_existing);
+                }
+                continue;
             }
-            if (isIniFile(entry.path()) || ec) {
+            fs::create_hard_link(entry.path(), target, ec);
+            if (ec) {
                 fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
             }
         }
@@ -94,7 +118,7 @@ void linkTree(const fs::path& from, const fs::path& to) {
 } // namespace
 
 SuiteCopy::SuiteCopy(const std::string& name) : folder_(name) {
-    linkTree(VX_BIN_DIR, root());
+    linkTree(VX_BIN_DIR, root(), VX_BIN_DIR, shippedFiles());
     fs::create_directories(devices());
 }
 

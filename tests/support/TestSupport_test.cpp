@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -21,6 +22,19 @@ ino_t inode(const std::string& path) {
     return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
 }
 
+TEST(SuiteCopyTest, LeavesOutSettingsThatARunWroteIntoTheBuild) {
+    // A program started from build/bin writes its own ini file there; a copy starts without it.
+    const std::string stray =
+        binFolder() + "/Configurator/STRAY-" + std::to_string(getpid()) + ".INI";
+    writeFile(stray, "[PROGRAM SETUPS]\r\nServer=/elsewhere/VX310Hub\r\n");
+    {
+        SuiteCopy suite("suitecopy-stray");
+        EXPECT_FALSE(fs::exists(suite.path("Configurator/" + fs::path(stray).filename().string())));
+        EXPECT_TRUE(fs::exists(suite.program("Configurator/VX310Designer")));
+    }
+    fs::remove(stray);
+}
+
 TEST(SuiteCopyTest, LinksProgramsCopiesIniFilesAndIsRemoved) {
     std::string root;
     {
@@ -29,17 +43,22 @@ TEST(SuiteCopyTest, LinksProgramsCopiesIniFilesAndIsRemoved) {
         // A program of the suite is the same file.
         ASSERT_TRUE(fs::exists(suite.program("vx310sim")));
         EXPECT_EQ(inode(suite.program("vx310sim")), inode(binFolder() + "/vx310sim"));
-        // Every ini file is a file of its own.
-        for (const auto& entry : fs::recursive_directory_iterator(binFolder())) {
-            const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (ext == ".ini" || ext == ".INI")) {
-                const std::string copy =
-                    suite.path(fs::relative(entry.path(), binFolder()).string());
-                ASSERT_TRUE(fs::exists(copy)) << copy;
-                EXPECT_NE(inode(copy), inode(entry.path().string())) << copy;
-                EXPECT_EQ(readFile(copy), readFile(entry.path().string())) << copy;
+        // Every shipped ini file is a file of its own, as shipped.
+        std::ifstream manifest(std::string(VX_BUILD_DIR) + "/shipped-files.txt");
+        std::string line;
+        int shipped = 0;
+        while (std::getline(manifest, line)) {
+            const size_t bar = line.find('|');
+            if (bar == std::string::npos) {
+                continue;
             }
+            const std::string copy = suite.path(line.substr(0, bar));
+            ASSERT_TRUE(fs::exists(copy)) << copy;
+            EXPECT_NE(inode(copy), inode(binFolder() + "/" + line.substr(0, bar))) << copy;
+            EXPECT_EQ(readFile(copy), readFile(line.substr(bar + 1))) << copy;
+            ++shipped;
         }
+        EXPECT_GE(shipped, 1);
         // An empty device folder of its own.
         EXPECT_TRUE(fs::is_directory(suite.devices()));
         EXPECT_TRUE(fs::is_empty(suite.devices()));
