@@ -83,7 +83,7 @@ PortSpecification ParsePortSpecification(const std::string& text) {
 }
 
 int SerialPort::Open(const std::string& text) {
-    specification_ = text;
+    portText_ = text;
     Close();
     settings_ = ParsePortSpecification(text);
     platform::SerialSettings settings;

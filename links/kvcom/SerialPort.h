@@ -51,7 +51,7 @@ public:
     int SetDtr(bool on);
     int SetRts(bool on);
 
-    const std::string& specification() const { return specification_; }
+    const std::string& portText() const { return portText_; }
     const PortSpecification& settings() const { return settings_; }
     const platform::SerialPort& device() const { return port_; }
 
@@ -60,7 +60,7 @@ public:
 
 private:
     platform::SerialPort port_;
-    std::string specification_;
+    std::string portText_;
     PortSpecification settings_;
 };
 

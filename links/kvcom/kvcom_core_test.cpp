@@ -84,7 +84,7 @@ TEST(SerialPortOpen, OpensTheComNumberOfTheTextAtItsBaudRate) {
     ASSERT_EQ(port.Open("3"), SerialPort::OPENED);
     tio = peer.settings();
     EXPECT_EQ(cfgetospeed(&tio), B9600);
-    EXPECT_EQ(port.specification(), "3");
+    EXPECT_EQ(port.portText(), "3");
     EXPECT_EQ(port.Open("3,12345"), SerialPort::SETTINGS_REJECTED);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.Open("4"), SerialPort::OPEN_FAILED);
