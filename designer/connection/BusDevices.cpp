@@ -1,8 +1,11 @@
 // Bus devices, measurement transfers and the receiving status points B13-B19 on the controller.
 
+#include "designer/connection/AnswerChecks.h"
 #include "designer/connection/DeviceCommands.h"
 
 #include <QRegularExpression>
+
+using namespace answerchecks;
 
 namespace {
 
@@ -18,25 +21,6 @@ struct ModelType {
 // Looked for in this order: "VX-20" would also match the start of longer model texts.
 constexpr ModelType kModels[] = {{"VX-223", 4}, {"VX-221", 2}, {"VX-222", 3},
                                  {"VX-115", 5}, {"VX-310", 6}, {"VX-20", 7}};
-
-bool Failed(const QByteArray& answer) {
-    return answer.isEmpty() || TextDialogue::IsConnectionError(answer);
-}
-
-bool Refused(const QByteArray& answer) {
-    return Failed(answer) || answer.contains("Virhe");
-}
-
-// Trims blanks and control characters, the answer's zero character among them.
-QByteArray Trimmed(const QByteArray& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && static_cast<uint8_t>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // The run of decimal digits at position at (after blanks); -1 when there is none.
 int DigitsAt(const QByteArray& text, qsizetype at, qsizetype* end = nullptr) {

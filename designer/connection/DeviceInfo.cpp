@@ -1,8 +1,11 @@
 // General information, alarm numbers, SMS centre and protection on the controller.
 
+#include "designer/connection/AnswerChecks.h"
 #include "designer/connection/DeviceCommands.h"
 
 #include <QRegularExpression>
+
+using namespace answerchecks;
 
 namespace {
 
@@ -19,24 +22,6 @@ constexpr int kProtectionTries = 5;
 const char* const kDefaultAlarmNames[4] = {"PALOLAITOS", "VARTIOINTILIIKE", "KIINT.HOITAJA",
                                            "VARANUMERO"};
 const char* const kDefaultAlarmNumber = "+358---";
-
-bool Failed(const QByteArray& answer) {
-    return answer.isEmpty() || TextDialogue::IsConnectionError(answer);
-}
-
-bool Refused(const QByteArray& answer) {
-    return Failed(answer) || answer.contains("Virhe");
-}
-
-QByteArray Trimmed(const QByteArray& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && static_cast<uint8_t>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QByteArray WithoutTerminator(QByteArray text) {
     while (text.endsWith('\0'))

@@ -1,16 +1,15 @@
 // Measurement names and the DIP switch on the controller.
 
+#include "designer/connection/AnswerChecks.h"
 #include "designer/connection/DeviceCommands.h"
+
+using namespace answerchecks;
 
 namespace {
 
 constexpr int kMeasurementPages = 99;
 constexpr int kMeasurementCount = 228;
 constexpr int kMasterSwitch = 0x80; // switch 8
-
-bool Failed(const QByteArray& answer) {
-    return answer.isEmpty() || TextDialogue::IsConnectionError(answer);
-}
 
 // The first place where marker stands for the whole point number (followed by its ':'), or -1.
 qsizetype FindPoint(const QByteArray& answer, const QByteArray& marker) {
