@@ -271,6 +271,28 @@ TEST_F(Conversations, EntitiesWrittenAndReadBack) {
     EXPECT_TRUE(progress.contains("Ei ohjelmia"));
 }
 
+TEST_F(Conversations, EntityListCutShortByALostConnectionIsIncomplete) {
+    scenario.controller.entities = {
+        {"VO-01", "A", "M1F01"}, {"VO-02", "B", "M2F01"}, {"VO-03", "C", "M3F01"}};
+    Start();
+    // The list (its page and the "#NA" after it) and the first entity are answered, then the
+    // device falls silent.
+    vxsim::Fault f = vxsim::Fault::make(vxsim::FaultKind::NoAnswer);
+    f.variable = 252;
+    f.skip = 3;
+    sim->addFault(f);
+    QStringList lines;
+    bool complete = true;
+    EXPECT_EQ(commands->FetchEntities(lines, &complete), 1);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(progress.contains(TextDialogue::ConnectionError));
+
+    sim->clearFaults();
+    lines.clear();
+    EXPECT_EQ(commands->FetchEntities(lines, &complete), 3);
+    EXPECT_TRUE(complete);
+}
+
 TEST_F(Conversations, EntityAnswersLostOrRefused) {
     scenario.controller.entities = {{"VO-05", "Vanha", "M1F01"}, {"VO-06", "Pysyy", "M1F01"}};
     scenario.controller.refusals = {{"VO-03", vxsim::EntityRefusal::Lost},

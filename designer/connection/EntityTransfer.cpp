@@ -134,7 +134,9 @@ int DeviceCommands::ProgramEntity(const QString& entityText) {
     return code;
 }
 
-int DeviceCommands::FetchEntities(QStringList& lines) {
+int DeviceCommands::FetchEntities(QStringList& lines, bool* complete) {
+    if (complete)
+        *complete = true;
     if (!m_Dialogue.Opened()) {
         AddLine("...");
         return 0;
@@ -143,7 +145,9 @@ int DeviceCommands::FetchEntities(QStringList& lines) {
         m_Conversation.entityListFetched();
     AddLine("Haetaan toimintakokonaisuuksia...");
 
-    auto connectionLost = [this] {
+    auto connectionLost = [this, complete] {
+        if (complete)
+            *complete = false;
         m_Dialogue.WriteLog(QByteArray(TextDialogue::ConnectionError));
         AddLine(TextDialogue::ConnectionError);
     };

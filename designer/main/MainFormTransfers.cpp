@@ -152,7 +152,10 @@ void TMainForm::WriteEntitiesToDevice(TConnectForm& window, DeviceCommands& comm
 
 bool TMainForm::ReadEntitiesFromDevice(TConnectForm& window, DeviceCommands& commands) {
     QStringList lines;
-    commands.FetchEntities(lines);
+    bool complete = true;
+    commands.FetchEntities(lines, &complete);
+    if (!complete)
+        return false; // a list cut short by a lost connection is not the controller's list
     if (!lines.isEmpty()) {
         TkTable model(true, true);
         model.SetTables(&Doc.PointTables);
