@@ -30,7 +30,9 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string trimmed(const std::string& s) {
     size_t b = 0;
@@ -71,8 +73,8 @@ void Profile::parse(const std::string& text) {
         if (!t.empty() && t.front() == '[') {
             size_t close = t.find(']');
             line.isSection = true;
-            line.section = trimmed(t.substr(1, close == std::string::npos ? std::string::npos
-                                                                           : close - 1));
+            line.section =
+                trimmed(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         } else if (!t.empty() && t.front() != ';') {
             size_t eq = t.find('=');
             if (eq != std::string::npos) {
@@ -128,8 +130,7 @@ std::string Profile::readString(const std::string& section, const std::string& k
     return v ? *v : defaultValue;
 }
 
-long Profile::readInt(const std::string& section, const std::string& key,
-                      long defaultValue) const {
+long Profile::readInt(const std::string& section, const std::string& key, long defaultValue) const {
     auto v = value(section, key);
     if (!v || v->empty())
         return defaultValue;
@@ -147,7 +148,9 @@ bool Profile::readBool(const std::string& section, const std::string& key,
     return readInt(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool Profile::hasSection(const std::string& section) const { return findSection(section) >= 0; }
+bool Profile::hasSection(const std::string& section) const {
+    return findSection(section) >= 0;
+}
 
 std::vector<std::string> Profile::sections() const {
     std::vector<std::string> out;
@@ -243,9 +246,12 @@ std::string Profile::text() const {
     return out;
 }
 
-bool Profile::save(std::string* error) const { return ReplaceFileAtomically(path_, text(), error); }
+bool Profile::save(std::string* error) const {
+    return ReplaceFileAtomically(path_, text(), error);
+}
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
+                           bool durable) {
     auto fail = [&](const std::string& what) {
         if (error)
             *error = what + ": " + std::strerror(errno);
@@ -283,7 +289,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;

@@ -77,7 +77,9 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 // Replaces a file atomically with the given bytes (temporary file in the same folder, then
 // rename); keeps the old file's permissions. Used by every writer of settings and documents that
 // is not Qt-based.
+// With durable false the data is not flushed to the disk before the rename: for files that only
+// show a running program's state, where a flush would stall the program under load.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
-                           std::string* error = nullptr);
+                           std::string* error = nullptr, bool durable = true);
 
 } // namespace platform

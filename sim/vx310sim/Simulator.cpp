@@ -342,7 +342,8 @@ std::string Simulator::stateText() const {
 
 void Simulator::writeState() const {
     if (!options_.statePath.empty()) {
-        platform::ReplaceFileAtomically(options_.statePath, stateText());
+        // Written after every frame: no flush to the disk, which could hold up the next answer.
+        platform::ReplaceFileAtomically(options_.statePath, stateText(), nullptr, false);
     }
 }
 
