@@ -6,6 +6,7 @@
 #include "designer/connection/TConnectForm.h"
 #include "designer/connection/TextDialogue.h"
 #include "hub/HubServer.h"
+#include "hub/testing/KvcomCopy.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/vx310sim/Simulator.h"
@@ -16,8 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -49,7 +48,7 @@ struct EndToEnd : ::testing::Test {
     vxtest::SuiteCopy copy{"dialog-e2e"};
     vxsim::Scenario scenario;
     std::unique_ptr<vxsim::Simulator> sim;
-    void* kvcom = nullptr;
+    std::unique_ptr<hub::testing::KvcomCopy> kvcom;
     std::unique_ptr<hub::BoundLinkFunctions> functions;
     std::unique_ptr<hub::HubServer> server;
     hub::HubClientTable table;
@@ -72,21 +71,9 @@ struct EndToEnd : ::testing::Test {
         std::string error;
         ASSERT_TRUE(sim->start({1, copy.devices(), ""}, &error)) << error;
 
-        std::string library = copy.path("libkvcom.so");
-        kvcom = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(kvcom, nullptr) << ::dlerror();
-        ProtocolDll dll;
-        dll.module_open =
-            reinterpret_cast<ProtocolDll_module_open>(dlsym(kvcom, "KVC_module_open"));
-        dll.Open = reinterpret_cast<ProtocolDll_Open>(dlsym(kvcom, "KVC_Open"));
-        dll.Write = reinterpret_cast<ProtocolDll_Write>(dlsym(kvcom, "KVC_Write"));
-        dll.Read = reinterpret_cast<ProtocolDll_Read>(dlsym(kvcom, "KVC_Read"));
-        dll.Close = reinterpret_cast<ProtocolDll_Close>(dlsym(kvcom, "KVC_Close"));
-        dll.module_close =
-            reinterpret_cast<ProtocolDll_module_close>(dlsym(kvcom, "KVC_module_close"));
-        ASSERT_TRUE(dll.module_open && dll.Open && dll.Write && dll.Read && dll.Close &&
-                    dll.module_close);
-        functions = std::make_unique<hub::BoundLinkFunctions>(dll);
+        kvcom = std::make_unique<hub::testing::KvcomCopy>(copy.path("libkvcom.so"));
+        ASSERT_TRUE(kvcom->ok()) << kvcom->error();
+        functions = std::make_unique<hub::BoundLinkFunctions>(kvcom->dll());
         server = std::make_unique<hub::HubServer>(*functions);
         table.ComNumber = 1;
         ASSERT_TRUE(server->HubStartServer(0, table));
@@ -102,8 +89,7 @@ struct EndToEnd : ::testing::Test {
         if (server)
             server->HubStopServer();
         server.reset();
-        if (kvcom != nullptr)
-            ::dlclose(kvcom);
+        kvcom.reset();
         if (sim)
             sim->stop();
     }

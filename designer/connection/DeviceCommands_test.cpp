@@ -9,6 +9,7 @@
 
 #include "common/ClientConnection.h"
 #include "hub/HubServer.h"
+#include "hub/testing/KvcomCopy.h"
 #include "platform/TextCodec.h"
 #include "sim/vx310sim/Simulator.h"
 #include "tests/support/TestFolders.h"
@@ -17,8 +18,6 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -114,7 +113,7 @@ struct Conversations : ::testing::Test {
     vxtest::SuiteCopy copy{"convo-e2e"};
     vxsim::Scenario scenario;
     std::unique_ptr<vxsim::Simulator> sim;
-    void* kvcom = nullptr;
+    std::unique_ptr<hub::testing::KvcomCopy> kvcom;
     std::unique_ptr<hub::BoundLinkFunctions> functions;
     std::unique_ptr<hub::HubServer> server;
     hub::HubClientTable table;
@@ -136,21 +135,9 @@ struct Conversations : ::testing::Test {
         sim = std::make_unique<vxsim::Simulator>(scenario);
         std::string error;
         ASSERT_TRUE(sim->start({1, copy.devices(), ""}, &error)) << error;
-        std::string library = copy.path("libkvcom.so");
-        kvcom = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(kvcom, nullptr) << ::dlerror();
-        ProtocolDll dll;
-        dll.module_open =
-            reinterpret_cast<ProtocolDll_module_open>(dlsym(kvcom, "KVC_module_open"));
-        dll.Open = reinterpret_cast<ProtocolDll_Open>(dlsym(kvcom, "KVC_Open"));
-        dll.Write = reinterpret_cast<ProtocolDll_Write>(dlsym(kvcom, "KVC_Write"));
-        dll.Read = reinterpret_cast<ProtocolDll_Read>(dlsym(kvcom, "KVC_Read"));
-        dll.Close = reinterpret_cast<ProtocolDll_Close>(dlsym(kvcom, "KVC_Close"));
-        dll.module_close =
-            reinterpret_cast<ProtocolDll_module_close>(dlsym(kvcom, "KVC_module_close"));
-        ASSERT_TRUE(dll.module_open && dll.Open && dll.Write && dll.Read && dll.Close &&
-                    dll.module_close);
-        functions = std::make_unique<hub::BoundLinkFunctions>(dll);
+        kvcom = std::make_unique<hub::testing::KvcomCopy>(copy.path("libkvcom.so"));
+        ASSERT_TRUE(kvcom->ok()) << kvcom->error();
+        functions = std::make_unique<hub::BoundLinkFunctions>(kvcom->dll());
         server = std::make_unique<hub::HubServer>(*functions);
         table.ComNumber = 1;
         ASSERT_TRUE(server->HubStartServer(0, table));
@@ -182,8 +169,7 @@ struct Conversations : ::testing::Test {
         if (server)
             server->HubStopServer();
         server.reset();
-        if (kvcom != nullptr)
-            ::dlclose(kvcom);
+        kvcom.reset();
         if (sim)
             sim->stop();
     }
