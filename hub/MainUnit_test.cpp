@@ -8,6 +8,7 @@
 #include "hub/testing/HubTestClient.h"
 #include "hub/testing/ScriptedDevice.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/QtTestApplication.h"
 #include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,6 @@ using hub::testing::ScriptedDevice;
 using hub::testing::ToBytes;
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "MainUnit_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Counts a window's Closed signals.
 struct ClosedCount {

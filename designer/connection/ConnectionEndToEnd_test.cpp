@@ -10,6 +10,7 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/vx310sim/Simulator.h"
+#include "tests/support/QtTestApplication.h"
 #include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,6 @@
 #include <QFile>
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "ConnectionEndToEnd_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 vxsim::Bytes W1252(const char* utf8) {
     QByteArray b = platform::ToWindows1252(QString::fromUtf8(utf8));

@@ -3,6 +3,7 @@
 #include "designer/connection/TYhteystapa.h"
 #include "designer/connection/testing/FakeDevice.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/QtTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,6 @@ using testing_support::ScriptedHub;
 using testing_support::Text0;
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "ConnectionForms_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QStringList Lines(QPlainTextEdit* memo) {
     return memo->toPlainText().split('\n');

@@ -3,6 +3,7 @@
 // on a pseudo-terminal linked as COM1; what reached the controller is read from its state.
 
 #include "designer/connection/DeviceCommands.h"
+#include "tests/support/QtTestApplication.h"
 
 #include "designer/connection/ConnectFormCommands.h"
 #include "platform/ui/MessageBox.h"
@@ -20,21 +21,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "DeviceCommands_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -3,6 +3,7 @@
 
 #include "designer/connection/TConnectForm.h"
 #include "designer/main/TMainForm.h"
+#include "tests/support/QtTestApplication.h"
 
 #include "platform/MessageAnswers.h"
 #include "platform/Profile.h"
@@ -22,21 +23,6 @@ using namespace designer;
 using namespace std::chrono_literals;
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "MainFormEndToEnd_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const char* const Scenario = "[Controller]\r\n"
                              "ServiceCode=1234\r\n"

@@ -2,6 +2,7 @@
 #include "designer/main/TAddDevForm.h"
 #include "designer/main/TBindausForm.h"
 #include "designer/main/TMainForm.h"
+#include "tests/support/QtTestApplication.h"
 
 #include "common/testing/ScriptedHub.h"
 #include "platform/MessageAnswers.h"
@@ -24,21 +25,6 @@ using testing_support::HubReply;
 using testing_support::ScriptedHub;
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "MainForm_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Runs action from the event loop once ready() holds (inside a modal dialog).
 void When(std::function<bool()> ready, std::function<void()> action) {
