@@ -57,13 +57,14 @@ function(vx_write_shipped_files)
     file(WRITE ${CMAKE_BINARY_DIR}/shipped-files.txt "${text}\n")
 endfunction()
 
-# vx_test(<name> SOURCES ... [LIBS ...] [LABEL label] [LOCK resource] [TIMEOUT s])
-# A GoogleTest program registered with CTest; its tests are labelled by folder.
+# vx_test(<name> SOURCES ... [LIBS ...] [LABEL label] [TIMEOUT s])
+# A GoogleTest program registered with CTest; its tests are labelled by folder. Tests share no
+# machine-wide resource: a test's hub runs on a port of its own (tests/support SuiteCopy).
 function(vx_test name)
     if(NOT VX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "" "LABEL;LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                                           Threads::Threads)
@@ -86,14 +87,6 @@ function(vx_test name)
     endif()
     set(props LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    if(T_LOCK)
-        list(APPEND props RESOURCE_LOCK ${T_LOCK})
-        # RESOURCE_LOCK serialises within one ctest run; the lock file also keeps apart runs
-        # from other build folders on the same machine (a fixed TCP port is machine-wide).
-        set_target_properties(${name} PROPERTIES
-            CROSSCOMPILING_EMULATOR
-                "${CMAKE_SOURCE_DIR}/cmake/run-locked;${VX_LOCK_DIR}/vx310-${T_LOCK}.lock")
-    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 

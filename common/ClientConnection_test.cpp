@@ -290,3 +290,26 @@ TEST(ClientConnection, SendToAVanishedHubDoesNotRaiseSigpipe) {
     EXPECT_TRUE(rc == SOCKET_ERR_CLOSED || rc == SOCKET_ERR_SEND);
     SOCKET_Close(s);
 }
+
+namespace {
+
+// The hub's port: the fixed one unless the environment names another whole decimal port.
+TEST(HubPort, FromTheEnvironmentVariable) {
+    const struct {
+        const char* text;
+        uint16_t port;
+    } cases[] = {
+        {nullptr, 7310},  {"", 7310},   {"21000", 21000}, {"1", 1},
+        {"65535", 65535}, {"0", 7310},  {"65536", 7310},  {"99999999999", 7310},
+        {"21000x", 7310}, {"-5", 7310}, {" 21000", 7310},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HubPortFrom(c.text), c.port) << (c.text ? c.text : "(unset)");
+    }
+    ::setenv(kHubPortVariable, "21001", 1);
+    EXPECT_EQ(HubPort(), 21001);
+    ::unsetenv(kHubPortVariable);
+    EXPECT_EQ(HubPort(), kHubPort);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 // reply repeats command and index and carries 0 (success) or 0xFF.
 
 #include <cstdint>
+#include <cstdlib>
 
 enum HubCommand : uint16_t {
     DEVICE_CONNECT = 1,
@@ -35,6 +36,32 @@ enum DataItem : int {
 inline constexpr int kHubLengthSize = 4;
 inline constexpr int kHubHeadSize = 5;      // command, index, status
 inline constexpr int kHubMaxMessage = 4095; // the longest message the hub serves
+
+// The hub's TCP port.
+inline constexpr uint16_t kHubPort = 7310;
+// The environment variable that moves the hub and its clients to another port, so the suite's
+// tests run their hubs beside a hub that holds 7310. Not a setting: users never need it.
+inline constexpr const char* kHubPortVariable = "VX310_HUB_PORT";
+
+// The port in `text` (a decimal number 1..65535); kHubPort for anything else.
+inline uint16_t HubPortFrom(const char* text) {
+    if (text == nullptr || *text == '\0') {
+        return kHubPort;
+    }
+    unsigned value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || value > 65535) {
+            return kHubPort;
+        }
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    return value >= 1 && value <= 65535 ? static_cast<uint16_t>(value) : kHubPort;
+}
+
+// The port the hub listens on and its clients connect to.
+inline uint16_t HubPort() {
+    return HubPortFrom(std::getenv(kHubPortVariable));
+}
 
 inline uint32_t ReadBigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];

@@ -1,5 +1,5 @@
-// The VX310Hub program itself on its port 7310, started from a private copy of the suite with
-// the simulated controller as COM1 in the copy's device folder.
+// The VX310Hub program itself, started from a private copy of the suite (on the copy's port)
+// with the simulated controller as COM1 in the copy's device folder.
 
 #include "hub/MainUnit.h"
 #include "hub/testing/HubTestClient.h"
@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using namespace hub;
@@ -27,22 +31,14 @@ protected:
         ASSERT_TRUE(controller.start(options, &error)) << error;
     }
 
-    // Starts the hub and waits until it listens on 7310. Port 7310 is the machine's: when a
-    // program outside this test run holds it (another copy of the suite under test), the test
-    // is skipped rather than talking to that program.
+    // Starts the hub and waits until it has made its server.
     void StartHub(vxtest::RunningProgram& hub, std::vector<std::string> arguments = {}) {
-        for (int i = 0; i < 600 && !PortIsFree(); ++i) {
-            std::this_thread::sleep_for(100ms);
-        }
         std::string error;
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), arguments, {}, &error)) << error;
         for (int i = 0; i < 1000; ++i) {
             for (const std::string& line : hub.errorLines()) {
                 if (line.find("Server socket was created succesfully...") != std::string::npos) {
                     return;
-                }
-                if (line.find("Error in binding socket!") != std::string::npos) {
-                    GTEST_SKIP() << "port 7310 is held by a program outside this test run";
                 }
             }
             if (!hub.running()) {
@@ -53,19 +49,10 @@ protected:
         FAIL() << "the hub did not start its server:\n" << hub.transcript();
     }
 
-    static bool PortIsFree() {
-        int probe = SOCKET_CreateServer(kHubPort);
-        if (probe == -1) {
-            return false;
-        }
-        SOCKET_CloseServer(probe);
-        return true;
-    }
-
-    // A client of the hub on 7310, once the hub listens.
+    // A client of the hub, once the hub listens.
     std::unique_ptr<HubTestClient> Connect(vxtest::RunningProgram& hub) {
         for (int i = 0; i < 500; ++i) {
-            auto client = std::make_unique<HubTestClient>(kHubPort);
+            auto client = std::make_unique<HubTestClient>(copy.hubPort());
             if (client->Connected()) {
                 return client;
             }
@@ -74,7 +61,8 @@ protected:
             }
             std::this_thread::sleep_for(20ms);
         }
-        ADD_FAILURE() << "the hub does not listen on 7310:\n" << hub.transcript();
+        ADD_FAILURE() << "the hub does not listen on " << copy.hubPort() << ":\n"
+                      << hub.transcript();
         return nullptr;
     }
 
@@ -88,7 +76,7 @@ TEST_F(HubProgramTest, ShippedSettingsServeTheControllerOnCom1WithoutAsking) {
     EXPECT_NE(copy.readFile("VX310Hub.INI").find("Com=1"), std::string::npos);
     vxtest::RunningProgram hub;
     StartHub(hub);
-    if (IsSkipped() || HasFatalFailure()) {
+    if (HasFatalFailure()) {
         return;
     }
     auto client = Connect(hub);
@@ -109,7 +97,7 @@ TEST_F(HubProgramTest, ShippedSettingsServeTheControllerOnCom1WithoutAsking) {
 TEST_F(HubProgramTest, SecondStartEndsAndLeavesTheFirstRunning) {
     vxtest::RunningProgram first;
     StartHub(first);
-    if (IsSkipped() || HasFatalFailure()) {
+    if (HasFatalFailure()) {
         return;
     }
     ASSERT_TRUE(Connect(first));
@@ -128,7 +116,7 @@ TEST_F(HubProgramTest, SecondStartEndsAndLeavesTheFirstRunning) {
 TEST_F(HubProgramTest, HiddenHubEndsAtTheSweepAfterItsLastClientLogsOff) {
     vxtest::RunningProgram hub;
     StartHub(hub, {"hidden"});
-    if (IsSkipped() || HasFatalFailure()) {
+    if (HasFatalFailure()) {
         return;
     }
     auto client = Connect(hub);
@@ -143,14 +131,52 @@ TEST_F(HubProgramTest, HiddenHubEndsAtTheSweepAfterItsLastClientLogsOff) {
               Reply(DATA_READ, CLIENTS, 0, ToBytes("0")));
     // The start-up pause and one sweep window of 21 one-second ticks at most.
     std::optional<platform::ExitStatus> status = hub.wait(40s);
-    if (!status) {
-        std::optional<Bytes> count =
-            HubTestClient(kHubPort).Exchange(ShortRequest(DATA_READ, CLIENTS));
-        if (count && ReplyData(*count) != ToBytes("0")) {
-            GTEST_SKIP() << "a program outside this test run registered with the hub on 7310";
-        }
-    }
     ASSERT_TRUE(status) << "the hidden hub is still running:\n" << hub.transcript();
     EXPECT_TRUE(status->success()) << status->describe() << "\n" << hub.transcript();
     EXPECT_TRUE(client->WaitClosed(5s));
+}
+
+namespace {
+
+// The TCP ports on which the process listens: its socket descriptors matched against the
+// system's table of listening sockets.
+std::set<int> ListeningPorts(pid_t pid) {
+    std::set<std::string> inodes;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind("socket:[", 0) == 0) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::set<int> ports;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode;
+            if (state == "0A" && inodes.count(inode)) { // LISTEN
+                ports.insert(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+            }
+        }
+    }
+    return ports;
+}
+
+} // namespace
+
+TEST_F(HubProgramTest, ListensOnTheTestPortAndLeavesTheMachinesPortAlone) {
+    EXPECT_NE(copy.hubPort(), kHubPort);
+    vxtest::RunningProgram hub;
+    StartHub(hub);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(Connect(hub));
+    EXPECT_EQ(ListeningPorts(hub.pid()), std::set<int>{copy.hubPort()}) << hub.transcript();
 }

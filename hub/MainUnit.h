@@ -4,6 +4,7 @@
 // host is this machine, applies COM-number changes and the liveness sweep once a second, and,
 // unless started hidden, is the launcher of the suite's programs.
 
+#include "common/HubProtocol.h"
 #include "hub/HubClientTable.h"
 #include "hub/HubServer.h"
 #include "platform/Process.h"
@@ -23,12 +24,11 @@
 class TConnectionSetsForm;
 
 inline constexpr const char* kHubVersion = "1.6.4.3";
-inline constexpr uint16_t kHubPort = 7310;
 
 struct HubProgramOptions {
     std::string programPath; // the hub's own file: its ini beside it, the tools below its folder
     std::vector<std::string> arguments;
-    uint16_t port = kHubPort;
+    uint16_t port = HubPort();
     std::chrono::milliseconds tick{1000};
     std::chrono::milliseconds startupPause{2000};
     // The serial ports the COM dialog offers.

@@ -1,4 +1,4 @@
-// The device conversations against the suite's own programs: VX310Hub on its port 7310 and the
+// The device conversations against the suite's own programs: VX310Hub on the test's port and the
 // vx310sim program with a scenario file for its starting state; what reached the controller is
 // read back from the simulator's state file.
 
@@ -18,15 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kHubPort = 7310;
-
 TEST(ConversationsWithThePrograms, ScenarioStateWrittenAndReadBack) {
-    {
-        // The port is the machine's: a hub that some other program started would answer.
-        TClientConnection other("localhost", kHubPort);
-        if (other.Connect())
-            GTEST_SKIP() << "another hub already listens on port 7310";
-    }
     vxtest::SuiteCopy copy{"convo-program"};
     // "Kiinteistö" and "Ulkolämpö" in Windows-1252, as scenario files are.
     copy.writeFile("scenario.ini", "[Device]\r\nFirmware=VX-310 2.5.1\r\n"
@@ -46,7 +38,7 @@ TEST(ConversationsWithThePrograms, ScenarioStateWrittenAndReadBack) {
 
     vxtest::RunningProgram hub;
     ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;
-    TClientConnection link("localhost", kHubPort);
+    TClientConnection link("localhost", copy.hubPort());
     for (int i = 0; i < 500 && !link.Connect(); ++i)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(link.IsConnected()) << hub.transcript();
@@ -57,11 +49,7 @@ TEST(ConversationsWithThePrograms, ScenarioStateWrittenAndReadBack) {
     QStringList progress;
     TextDialogue dialogue(&link, fields, "4711",
                           {[&](const QString& line) { progress << line; }, {}, {}});
-    ASSERT_TRUE(dialogue.OpenKvproto())
-        << progress.join('\n').toStdString() << "\n"
-        << (copy.readFile("state.ini").find("Requests=0\r\n") != std::string::npos
-                ? "our controller got no request: another hub holds port 7310"
-                : "");
+    ASSERT_TRUE(dialogue.OpenKvproto()) << progress.join('\n').toStdString();
     DeviceCommands commands({dialogue, [&](const QString& line) { progress << line; }});
 
     QString id, name, address;

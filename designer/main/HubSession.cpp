@@ -53,7 +53,12 @@ HubSession::Result HubSession::ConnectOrStartHub(const Options& options, std::st
         }
         auto hub = std::make_unique<platform::Process>();
         std::string why;
-        if (!hub->start(options.serverPath, options.serverArguments, {}, &why)) {
+        // The hub listens where this session connects, also on a port other than its own.
+        platform::ProcessOptions start;
+        if (options.port != HubPort())
+            start.environment = {std::string(kHubPortVariable) + "=" +
+                                 std::to_string(options.port)};
+        if (!hub->start(options.serverPath, options.serverArguments, start, &why)) {
             if (error)
                 *error = why;
             return Result::NoHub;

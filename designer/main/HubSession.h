@@ -17,11 +17,9 @@ namespace designer {
 
 class HubSession {
 public:
-    static constexpr int DefaultPort = 7310;
-
     struct Options {
         std::string host = "localhost";
-        int port = DefaultPort;
+        int port = HubPort();
         // The hub program (an absolute path) and its arguments after the program name.
         std::string serverPath;
         std::vector<std::string> serverArguments;

@@ -50,18 +50,7 @@ struct EndToEnd : ::testing::Test {
     std::unique_ptr<platform::ui::ScopedAnswerer> answerer;
     QTimer sulje; // presses "Sulje" of a connection window that waits for it
 
-    // Another copy of the suite on this machine may hold the hub's fixed port for a while; a
-    // test that went on would talk to that hub.
-    static bool PortFree() {
-        TClientConnection probe("127.0.0.1", HubSession::DefaultPort);
-        probe.setReplyTimeoutMs(500);
-        return !probe.Connect();
-    }
-
     void Start(const std::string& scenario) {
-        for (int i = 0; i < 240 && !PortFree(); ++i)
-            std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(PortFree()) << "another hub keeps port 7310";
         copy.writeFile("scenario.ini", scenario);
         statePath = copy.path("state.ini");
         vxtest::SimulatorProcessOptions o;

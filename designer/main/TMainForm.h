@@ -47,7 +47,7 @@ void SetLanguage(int language);
 struct MainFormOptions {
     QStringList arguments; // the command line, program path first
     QString programPath;   // the running program (settings, language files, HWVersions.txt)
-    int hubPort = HubSession::DefaultPort;
+    int hubPort = HubPort();
     bool connectToHub = true;
     bool splashWaits = true; // the splash's 4 s and 1 s
     bool openComSetupsWhenNoCom = true;

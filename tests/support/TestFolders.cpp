@@ -1,5 +1,6 @@
 #include "tests/support/TestFolders.h"
 
+#include "common/HubProtocol.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -117,9 +123,72 @@ void linkTree(const fs::path& from, const fs::path& to, const fs::path& top,
 
 } // namespace
 
+namespace {
+
+constexpr int kFirstTestPort = 21000;
+constexpr int kTestPorts = 1000;
+
+// Nothing listens on the port (bound as the hub binds it).
+bool portIsFree(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe == -1) {
+        return false;
+    }
+    int on = 1;
+    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return free;
+}
+
+} // namespace
+
+HubPortReservation::HubPortReservation() {
+    // Parallel tests start at different places in the range, so they seldom try the same lock.
+    const int start = static_cast<int>(::getpid()) % kTestPorts;
+    for (int i = 0; i < kTestPorts; ++i) {
+        const int port = kFirstTestPort + (start + i) % kTestPorts;
+        const std::string lockPath = "/tmp/vx310-test-port-" + std::to_string(port) + ".lock";
+        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock == -1) {
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && portIsFree(port)) {
+            port_ = port;
+            lock_ = lock;
+            return;
+        }
+        ::close(lock);
+    }
+    throw std::runtime_error("no free port for a test hub in " + std::to_string(kFirstTestPort) +
+                             ".." + std::to_string(kFirstTestPort + kTestPorts - 1));
+}
+
+HubPortReservation::~HubPortReservation() {
+    if (lock_ != -1) {
+        ::close(lock_);
+    }
+}
+
 SuiteCopy::SuiteCopy(const std::string& name) : folder_(name) {
     linkTree(VX_BIN_DIR, root(), VX_BIN_DIR, shippedFiles());
     fs::create_directories(devices());
+    if (const char* previous = std::getenv(kHubPortVariable)) {
+        previousPort_ = previous;
+    }
+    ::setenv(kHubPortVariable, std::to_string(hubPort()).c_str(), 1);
+}
+
+SuiteCopy::~SuiteCopy() {
+    if (previousPort_) {
+        ::setenv(kHubPortVariable, previousPort_->c_str(), 1);
+    } else {
+        ::unsetenv(kHubPortVariable);
+    }
 }
 
 void SuiteCopy::writeFile(const std::string& relative, const std::string& bytes) const {

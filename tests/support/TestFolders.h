@@ -4,6 +4,7 @@
 // the installed suite (build/bin) with its own device folder and ini files. Both are removed
 // with the object, so tests run in parallel without sharing a file.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,38 @@ private:
     std::string path_;
 };
 
+// A TCP port for one test's hub: never 7310 and outside the range the system hands out for
+// outgoing connections, held by no other test of this machine while the object lives (a lock file
+// per port, taken without waiting, so runs from other build folders stay apart too), and with
+// nothing listening on it when it was taken.
+class HubPortReservation {
+public:
+    HubPortReservation();
+    ~HubPortReservation();
+    HubPortReservation(const HubPortReservation&) = delete;
+    HubPortReservation& operator=(const HubPortReservation&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    int port_ = 0;
+    int lock_ = -1;
+};
+
 // A copy of build/bin: every file hard-linked (copied where a link is impossible), except the
 // ini files, which are copied so that the copy's settings are its own, and the device folder,
 // which starts empty. Programs started from the copy find their libraries, ini files and
-// devices in it.
+// devices in it. While the copy lives, this test's hub and its clients use a port of their own
+// (the copy's hubPort(), in the process environment that started programs inherit), never the
+// machine's port 7310.
 class SuiteCopy {
 public:
     explicit SuiteCopy(const std::string& name = "suite");
-    ~SuiteCopy() = default;
+    ~SuiteCopy();
+    SuiteCopy(const SuiteCopy&) = delete;
+    SuiteCopy& operator=(const SuiteCopy&) = delete;
+
+    int hubPort() const { return hubPort_.port(); }
 
     // The copy's top folder (the counterpart of build/bin).
     const std::string& root() const { return folder_.path(); }
@@ -56,6 +81,8 @@ public:
 
 private:
     TempFolder folder_;
+    HubPortReservation hubPort_;
+    std::optional<std::string> previousPort_;
 };
 
 } // namespace vxtest
