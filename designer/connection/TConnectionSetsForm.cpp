@@ -38,8 +38,7 @@ TConnectionSetsForm::TConnectionSetsForm(QWidget* owner, TClientConnection* hubL
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     OkBtn->setDefault(true);
-    YhteystapaRG = new RadioGroup("Yhteystapa",
-                                  {"PC on kytkettynä masteriin", "PC on kytkettynä slaveen"}, this);
+    YhteystapaRG = new RadioGroup("Yhteystapa", RadioGroup::ConnectionWays(), this);
     YhteystapaRG->setObjectName("YhteystapaRG");
     GroupBox2 = new QGroupBox("Yhteyden loki-ikkuna", this);
     GroupBox2->setObjectName("GroupBox2");

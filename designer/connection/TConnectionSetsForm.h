@@ -3,8 +3,8 @@
 // "Yhteysasetukset": the serial port that the hub uses, how the PC is cabled (to the master or
 // to the slave) and whether the connection window closes by itself.
 
+#include "common/RadioGroup.h"
 #include "designer/connection/DeviceFields.h"
-#include "designer/connection/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,8 +6,7 @@
 TYhteystapa::TYhteystapa(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Yhteystapa");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    RadioGroup1 = new RadioGroup("Slaven Yhteystapa",
-                                 {"PC on kytkettynä masteriin", "PC on kytkettynä slaveen"}, this);
+    RadioGroup1 = new RadioGroup("Slaven Yhteystapa", RadioGroup::ConnectionWays(), this);
     RadioGroup1->setObjectName("RadioGroup1");
     RadioGroup1->SetItemIndex(0);
     Button1 = new QPushButton("OK", this);

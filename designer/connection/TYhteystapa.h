@@ -3,7 +3,7 @@
 // The question of how the PC is cabled, asked once by the connection window: to the master
 // (item 0, the default) or to the slave (item 1).
 
-#include "designer/connection/RadioGroup.h"
+#include "common/RadioGroup.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 #include "designer/connection/TextDialogue.h"
 
 #include "common/ClientConnection.h"
+#include "common/TextExchange.h"
 #include "platform/TextCodec.h"
 
 #include <QDateTime>
@@ -86,13 +87,6 @@ QByteArray TextDialogue::FromDevice(const QByteArray& device) {
 
 bool TextDialogue::IsConnectionError(const QByteArray& answer) {
     return answer.startsWith(ConnectionError);
-}
-
-int TextDialogue::pos1(const QByteArray& text, const QByteArray& needle, int from) {
-    if (from < 1)
-        from = 1;
-    qsizetype at = text.indexOf(needle, from - 1);
-    return at < 0 ? 0 : static_cast<int>(at) + 1;
 }
 
 bool TextDialogue::ReadComNumber() {
@@ -254,30 +248,24 @@ QByteArray TextDialogue::SendString(const QString& text) {
     const uint16_t indexBase = static_cast<uint16_t>(m_BusAddress * 256);
     uint8_t answer[AnswerBufferSize] = {};
     int length = 0;
-    bool failed = true;
-    int pass = 0;
-    while (pass < 3) {
-        if (WriteCommand(indexBase, command)) {
-            std::fill(std::begin(answer), std::end(answer), 0);
-            length = AnswerBufferSize;
-            if (ReadReply(indexBase, answer, length) && answer[0] != 0) {
-                failed = false;
-                break;
-            }
-            ++pass;
-            UnlockDevice(indexBase);
-            Pause(10);
-        } else if (pass == 2) {
-            WriteLog(QByteArray("Error in reading data"));
-            break;
-        } else {
-            WriteLog(QByteArray("Error in reading data. Re try!"));
-            UnlockDevice(indexBase);
-            Pause(100);
-        }
-        ++pass;
-    }
-    if (failed)
+    common::ExchangeSteps steps;
+    steps.write = [&] { return WriteCommand(indexBase, command); };
+    steps.read = [&] {
+        std::fill(std::begin(answer), std::end(answer), 0);
+        length = AnswerBufferSize;
+        return ReadReply(indexBase, answer, length) && answer[0] != 0;
+    };
+    steps.afterFailedRead = [&] {
+        UnlockDevice(indexBase);
+        Pause(10);
+    };
+    steps.afterFailedWrite = [&] {
+        WriteLog(QByteArray("Error in reading data. Re try!"));
+        UnlockDevice(indexBase);
+        Pause(100);
+    };
+    steps.giveUp = [&] { WriteLog(QByteArray("Error in reading data")); };
+    if (!common::ExchangeInPasses(steps))
         return QByteArray(ConnectionError);
 
     QByteArray result;
@@ -357,12 +345,6 @@ bool TextDialogue::CloseKvproto() {
     }
     Busy(false);
     return closed;
-}
-
-QString TextDialogue::PageCommand(int page, const QString& request, bool numberFirstPage) {
-    if (page == 0 && !numberFirstPage)
-        return "ACO " + request;
-    return "ACO " + QString::number(page) + " " + request;
 }
 
 TextDialogue::Pages TextDialogue::FetchPages(const QString& request, int maxPages, PageEnd end,

@@ -9,6 +9,7 @@
 // Windows-1252 that keep the answer's terminating zero byte, which the parsers of the answers
 // count on. Positions in answers are 1-based, 0 meaning "not found" (pos1).
 
+#include "common/TextExchange.h"
 #include "designer/connection/DeviceFields.h"
 
 #include <QByteArray>
@@ -90,7 +91,9 @@ public:
         bool complete = false; // the list ended by its own marker
     };
     Pages FetchPages(const QString& request, int maxPages, PageEnd end, bool numberFirstPage);
-    static QString PageCommand(int page, const QString& request, bool numberFirstPage);
+    static QString PageCommand(int page, const QString& request, bool numberFirstPage) {
+        return common::PageCommand(page, request, numberFirstPage);
+    }
 
     // Letter conversion of the controller (GSM 03.38 for the Finnish letters and '_').
     static QByteArray ToDevice(const QByteArray& windows1252);
@@ -100,7 +103,9 @@ public:
 
     static bool IsConnectionError(const QByteArray& answer);
     // 1-based position of needle in text at or after position from; 0 when not found.
-    static int pos1(const QByteArray& text, const QByteArray& needle, int from = 1);
+    static int pos1(const QByteArray& text, const QByteArray& needle, int from = 1) {
+        return common::pos1(text, needle, from);
+    }
 
     // The six keyword tokens of the log.
     struct LogToken {

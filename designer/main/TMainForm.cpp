@@ -1,9 +1,9 @@
 #include "designer/main/TMainForm.h"
 
+#include "common/TAboutForm.h"
 #include "designer/document/ConfigFile.h"
 #include "designer/document/DeviceInfoChecks.h"
 #include "designer/document/LanguageFile.h"
-#include "designer/main/TAboutForm.h"
 #include "designer/main/WidgetLanguage.h"
 #include "platform/MessageAnswers.h"
 #include "platform/ui/MessageBox.h"
@@ -55,6 +55,23 @@ void Pause(int ms) {
             loop.exec();
         }
     }
+}
+
+// The About box with the designer's version, firmware support line and language file.
+common::AboutContents AboutContentsFor(const QString& supportText, const QString& folder) {
+    common::AboutContents c;
+    c.programName = QStringLiteral("Konfiguraattori");
+    c.version = QStringLiteral("1.6.4.1");
+    c.supportText = supportText;
+    c.localise = [folder](QDialog* form) {
+        const int language = GetLanguage();
+        if (language == 1 || language == 2)
+            LoadWidgetLanguage(LanguageFileName(folder, 2, language), form);
+    };
+    c.saveTemplate = [folder](QDialog* form) {
+        SaveWidgetLanguage(LanguageFileName(folder, 2, TemplateLanguage), form);
+    };
+    return c;
 }
 } // namespace
 
@@ -114,9 +131,9 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 
     ReadVersionList();
 
-    std::unique_ptr<TAboutForm> splashForm;
-    splashForm = std::make_unique<TAboutForm>(nullptr, VersioCB->itemText(0) + "/FIN",
-                                              QFileInfo(options_.programPath).absolutePath());
+    auto splashForm = std::make_unique<common::TAboutForm>(
+        nullptr, AboutContentsFor(VersioCB->itemText(0) + "/FIN",
+                                  QFileInfo(options_.programPath).absolutePath()));
     splashForm->MakeSplash();
     if (splash) {
         splashForm->show();
@@ -760,17 +777,17 @@ void TMainForm::ReadVersionList() {
 }
 
 bool TMainForm::ConnectOrStartHub() {
-    HubSession::Options o;
+    common::HubSession::Options o;
     o.host = Host.toStdString();
     o.port = options_.hubPort;
     IniFile ini(options_.programPath);
     o.serverPath = ini.ReadServerPath().toStdString();
-    o.serverArguments = HubSession::HubArguments(o.host, LanguageSetting);
+    o.serverArguments = common::HubSession::HubArguments(o.host, LanguageSetting);
     o.whileWaiting = [] { QApplication::processEvents(); };
     std::string error;
     Timer1->stop();
-    const HubSession::Result result = Hub.ConnectOrStartHub(o, &error);
-    if (result == HubSession::Result::NoHub) {
+    const common::HubSession::Result result = Hub.ConnectOrStartHub(o, &error);
+    if (result == common::HubSession::Result::NoHub) {
         ComNumber = 0;
         platform::ui::MessageBox(Text("Serveriä ei löydy."), Text("Yhteysvirhe"), Buttons::Ok,
                                  Icon::Error, this);
@@ -1066,7 +1083,8 @@ void TMainForm::LopetaMenuClick() {
 }
 
 void TMainForm::AboutMenuClick() {
-    TAboutForm about(this, VersioCB->itemText(0) + "/FIN", ProgramFolder());
+    common::TAboutForm about(this,
+                             AboutContentsFor(VersioCB->itemText(0) + "/FIN", ProgramFolder()));
     about.exec();
 }
 

@@ -8,10 +8,10 @@
 // the form ties to the user's actions are connected to signals that only user actions emit
 // (textEdited, activated, clicked); code that fills the widgets blocks their signals.
 
+#include "common/HubSession.h"
 #include "designer/connection/DeviceFields.h"
 #include "designer/document/ConfigDocument.h"
 #include "designer/main/DesignerServices.h"
-#include "designer/main/HubSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -187,7 +187,7 @@ public:
     bool SplitterDragging = false;
     QString Host = QStringLiteral("localhost");
     int LanguageSetting = 0; // the form's Language
-    HubSession Hub;
+    common::HubSession Hub;
     TClientConnection* HubLink() const { return Hub.link(); }
     std::unique_ptr<PictureWindow> ImgForm;
     std::unique_ptr<ReportWindow> RaportForm;

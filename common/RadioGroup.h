@@ -7,21 +7,11 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QStringList>
-#include <QVBoxLayout>
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr)
-        : QGroupBox(title, parent) {
-        auto* layout = new QVBoxLayout(this);
-        for (int i = 0; i < items.size(); ++i) {
-            auto* button = new QRadioButton(items[i], this);
-            buttons_.addButton(button, i);
-            layout->addWidget(button);
-        }
-        connect(&buttons_, &QButtonGroup::idClicked, this, &RadioGroup::ItemClicked);
-    }
+    RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
 
     int ItemIndex() const { return buttons_.checkedId(); }
     void SetItemIndex(int index) {
@@ -30,6 +20,12 @@ public:
     }
     QRadioButton* Item(int index) const {
         return qobject_cast<QRadioButton*>(buttons_.button(index));
+    }
+
+    // The two ways a PC is cabled to a slave: to the master (item 0) or to the slave itself.
+    static QStringList ConnectionWays() {
+        return {QStringLiteral("PC on kytkettynä masteriin"),
+                QStringLiteral("PC on kytkettynä slaveen")};
     }
 
 signals:

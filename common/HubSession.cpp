@@ -1,11 +1,11 @@
-#include "designer/main/HubSession.h"
+#include "common/HubSession.h"
 
 #include "common/Debug.h"
 
 #include <cctype>
 #include <thread>
 
-namespace designer {
+namespace common {
 namespace {
 std::string WithoutZeros(std::string text) {
     while (!text.empty() && text.back() == '\0')
@@ -90,7 +90,7 @@ HubSession::Result HubSession::ConnectOrStartHub(const Options& options, std::st
 
 void HubSession::Register() {
     std::string id;
-    // "full": the hub had no free slot; such a designer stays unregistered instead of sending
+    // "full": the hub had no free slot; such a program stays unregistered instead of sending
     // liveness texts for an id it does not have.
     const bool gotId = link_->GetDATA(CLIENT_ID, id);
     id = WithoutZeros(id);
@@ -128,4 +128,4 @@ void HubSession::Logoff() {
     link_.reset();
 }
 
-} // namespace designer
+} // namespace common

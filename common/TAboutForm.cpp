@@ -1,8 +1,4 @@
-#include "designer/main/TAboutForm.h"
-
-#include "designer/document/LanguageFile.h"
-#include "designer/main/TMainForm.h"
-#include "designer/main/WidgetLanguage.h"
+#include "common/TAboutForm.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -12,10 +8,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace designer {
+namespace common {
 
-TAboutForm::TAboutForm(QWidget* owner, const QString& supportText, const QString& programFolder)
-    : QDialog(owner), programFolder_(programFolder) {
+TAboutForm::TAboutForm(QWidget* owner, AboutContents contents)
+    : QDialog(owner), contents_(std::move(contents)) {
     setObjectName("AboutForm");
     setWindowTitle(QString::fromUtf8("Tietoja ohjelmasta"));
     auto label = [this](const char* name, const QString& text) {
@@ -28,12 +24,12 @@ TAboutForm::TAboutForm(QWidget* owner, const QString& supportText, const QString
     AboutBtnOk->setDefault(true);
     Image1 = label("Image1", QString());
     Image1->setText(QStringLiteral("<span style='font-size:22pt;font-weight:bold;color:#1d4f91'>"
-                                   "KELVO VX-310</span><br><span style='font-size:12pt'>"
-                                   "Konfiguraattori</span>"));
+                                   "KELVO VX-310</span><br><span style='font-size:12pt'>%1</span>")
+                        .arg(contents_.programName.toHtmlEscaped()));
     Image1->setTextFormat(Qt::RichText);
     Image1->setAlignment(Qt::AlignCenter);
     VerLabel = label("VerLabel", QString());
-    Label3 = label("Label3", QString::fromUtf8("Kelvo Oy – rakennusautomaatio"));
+    Label3 = label("Label3", QString::fromUtf8(MakerLine));
     Label1 = label("Label1", QString::fromLatin1(WebAddress));
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setStyleSheet(QStringLiteral("color: #1d4f91; text-decoration: underline;"));
@@ -75,12 +71,14 @@ TAboutForm::TAboutForm(QWidget* owner, const QString& supportText, const QString
     Label1->setText(QStringLiteral("<a href='%1'>%1</a>").arg(QString::fromLatin1(WebAddress)));
     Label1->setTextFormat(Qt::RichText);
 
-    const int language = GetLanguage();
-    if (language == 1 || language == 2)
-        LoadWidgetLanguage(LanguageFileName(programFolder_, 2, language), this);
+    if (contents_.localise)
+        contents_.localise(this);
     // Set after the language file, which cannot change them.
-    VerLabel->setText(QString::fromLatin1(ProgramVersion));
-    TukiLabel->setText(supportText);
+    VerLabel->setText(contents_.version);
+    TukiLabel->setText(contents_.supportText);
+    const bool hasSupport = !contents_.supportText.isEmpty();
+    for (QLabel* l : {Label2, TukiLabel, Label6})
+        l->setVisible(hasSupport);
 }
 
 void TAboutForm::MakeSplash() {
@@ -98,7 +96,8 @@ void TAboutForm::Label1Click() {
 }
 
 void TAboutForm::Button1Click() {
-    SaveWidgetLanguage(LanguageFileName(programFolder_, 2, TemplateLanguage), this);
+    if (contents_.saveTemplate)
+        contents_.saveTemplate(this);
 }
 
-} // namespace designer
+} // namespace common

@@ -1,8 +1,8 @@
 #pragma once
 
-// The designer's life with VX310Hub: connect, start the hub hidden when nothing answers,
+// A program's life with VX310Hub: connect, start the hub hidden when nothing answers,
 // register for a client id, read the hub's COM number, send the liveness text, and at the end
-// log off and end a hub this designer started once the hub reports no client left.
+// log off and end a hub this program started once the hub reports no client left.
 
 #include "common/ClientConnection.h"
 #include "platform/Process.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace designer {
+namespace common {
 
 class HubSession {
 public:
@@ -53,7 +53,7 @@ public:
 
     // "Alive <id>" to the client count item; nothing when unregistered.
     bool SendAlive();
-    // "Logoff <id>"; then a hub this designer started is ended when it reads a client count of
+    // "Logoff <id>"; then a hub this program started is ended when it reads a client count of
     // 0, and otherwise left running on its own (it closes when its last client leaves).
     void Logoff();
 
@@ -71,4 +71,4 @@ private:
     bool loggedOff_ = false;
 };
 
-} // namespace designer
+} // namespace common

@@ -1,0 +1,39 @@
+#include "common/TextExchange.h"
+
+namespace common {
+
+int pos1(const QByteArray& text, const QByteArray& needle, int from) {
+    if (from < 1)
+        from = 1;
+    qsizetype at = text.indexOf(needle, from - 1);
+    return at < 0 ? 0 : static_cast<int>(at) + 1;
+}
+
+QString PageCommand(int page, const QString& request, bool numberFirstPage) {
+    if (page == 0 && !numberFirstPage)
+        return "ACO " + request;
+    return "ACO " + QString::number(page) + " " + request;
+}
+
+bool ExchangeInPasses(const ExchangeSteps& steps) {
+    int pass = 0;
+    while (pass < 3) {
+        if (steps.write()) {
+            if (steps.read())
+                return true;
+            ++pass;
+            if (steps.afterFailedRead)
+                steps.afterFailedRead();
+        } else if (pass == 2) {
+            if (steps.giveUp)
+                steps.giveUp();
+            return false;
+        } else if (steps.afterFailedWrite) {
+            steps.afterFailedWrite();
+        }
+        ++pass;
+    }
+    return false;
+}
+
+} // namespace common

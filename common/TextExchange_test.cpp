@@ -1,0 +1,75 @@
+#include "common/TextExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace common {
+namespace {
+
+// Each row: what each write and read attempt gives, in order, and the steps that must run.
+struct PassCase {
+    const char* name;
+    std::vector<bool> writes;
+    std::vector<bool> reads;
+    bool succeeds;
+    std::string trace; // W write, R read, r after a failed read, w after a failed write, G give up
+};
+
+class ExchangePasses : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(ExchangePasses, FollowTheThreePassRule) {
+    const PassCase& c = GetParam();
+    std::string trace;
+    size_t w = 0, r = 0;
+    ExchangeSteps steps;
+    steps.write = [&] {
+        trace += 'W';
+        return w < c.writes.size() && c.writes[w++];
+    };
+    steps.read = [&] {
+        trace += 'R';
+        return r < c.reads.size() && c.reads[r++];
+    };
+    steps.afterFailedRead = [&] { trace += 'r'; };
+    steps.afterFailedWrite = [&] { trace += 'w'; };
+    steps.giveUp = [&] { trace += 'G'; };
+    EXPECT_EQ(ExchangeInPasses(steps), c.succeeds) << c.name;
+    EXPECT_EQ(trace, c.trace) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExchangePasses,
+    ::testing::Values(PassCase{"first pass answers", {true}, {true}, true, "WR"},
+                      // A failed read counts twice: the second pass is the last one.
+                      PassCase{"read fails once", {true, true}, {false, true}, true, "WRrWR"},
+                      PassCase{"read fails twice", {true, true}, {false, false}, false, "WRrWRr"},
+                      PassCase{"writes fail", {false, false, false}, {}, false, "WwWwWG"},
+                      PassCase{
+                          "write fails then read fails", {false, true}, {false}, false, "WwWRr"},
+                      PassCase{"write fails then answers", {false, true}, {true}, true, "WwWR"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(TextExchange, PositionsAreOneBased) {
+    EXPECT_EQ(pos1("Virhe! x", "Virhe!"), 1);
+    EXPECT_EQ(pos1("A: Virhe!", "Virhe!"), 4);
+    EXPECT_EQ(pos1("abc", "x"), 0);
+    EXPECT_EQ(pos1("abcabc", "abc", 2), 4);
+    EXPECT_EQ(pos1("abc", "abc", 0), 1);
+}
+
+TEST(TextExchange, PagesAreNumberedAfterTheFirst) {
+    EXPECT_EQ(PageCommand(0, "TOIMINNOT", false), "ACO TOIMINNOT");
+    EXPECT_EQ(PageCommand(3, "TOIMINNOT", false), "ACO 3 TOIMINNOT");
+    EXPECT_EQ(PageCommand(0, "4826 MITT", true), "ACO 0 4826 MITT");
+}
+
+} // namespace
+} // namespace common
