@@ -85,9 +85,33 @@ function(vx_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    if(VX_SANITIZE)
+        # Sanitized code runs a few times slower.
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+    endif()
     set(props LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    if(VX_SANITIZE)
+        vx_sanitizer_environment(${name})
+    endif()
+endfunction()
+
+# vx_sanitizer_environment(<test program>): the sanitizers' options for every test of the
+# program, and so for the programs it starts. gtest_discover_tests flattens a list given as a
+# property, so the environment is set by a test file read after the discovered tests.
+function(vx_sanitizer_environment name)
+    set(environment
+        "QT_QPA_PLATFORM=offscreen"
+        "ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1"
+        "UBSAN_OPTIONS=print_stacktrace=1"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizer.cmake)
+    file(WRITE ${file} "if(${name}_TESTS)\n"
+                       "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+                       "                       [==[${environment}]==])\n"
+                       "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # vx_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program in build/bench, finding the

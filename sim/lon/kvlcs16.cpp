@@ -14,10 +14,11 @@
 //   MSG <length> <data words> <S|P: END sent or posted> <hex bytes>
 // followed by "CLOSE" or "EOF" when the conversation ends.
 
-#include "links/kvbus/ComPacket.h"
-#include "links/kvbus/LonMessages.h"
 #include "platform/Profile.h"
+#include "sim/lon/CompanionChannel.h"
+#include "sim/lon/LonMessage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -25,7 +26,7 @@
 #include <string>
 #include <vector>
 
-using namespace kvbus;
+using namespace vxlon;
 
 namespace {
 
@@ -39,148 +40,154 @@ struct Scenario {
     long replyLength = -1;
 };
 
+constexpr uint32_t kRefused = 0x8000;
+
 class Companion {
 public:
     Companion(int fd, std::string recordPath, Scenario scenario)
         : fd_(fd), recordPath_(std::move(recordPath)), scenario_(scenario) {}
 
     int run() {
-        if (scenario_.window)
-            SendPacket(fd_, Packet{PACKET_WINDOW, 0, 0});
+        if (scenario_.window) {
+            sendPacket(fd_, PacketKind::Window, 0, 0);
+        }
         for (;;) {
             Packet p;
-            if (!ReceivePacket(fd_, p))
+            if (!receivePacket(fd_, p)) {
                 return finish("EOF");
-            if (p.kind == PACKET_CLOSE)
+            }
+            if (p.kind == static_cast<uint32_t>(PacketKind::Close)) {
                 return finish("CLOSE");
+            }
             handle(p);
             flush();
         }
     }
 
 private:
-    // A sent or posted step of kvbus's transfers; sent ones are answered at once.
+    // A sent or posted step of the link's transfers; sent ones are answered at once.
     void handle(const Packet& p) {
-        if (p.kind != PACKET_SEND && p.kind != PACKET_POST)
+        const bool sent = p.kind == static_cast<uint32_t>(PacketKind::Send);
+        const bool posted = p.kind == static_cast<uint32_t>(PacketKind::Post);
+        if (!sent && !posted) {
             return;
-        const uint32_t answer = windowProc(p.wParam, p.lParam, p.kind == PACKET_POST);
-        if (p.kind == PACKET_SEND)
-            SendPacket(fd_, Packet{PACKET_REPLY, 0, answer});
+        }
+        const uint32_t answer = windowProc(p.wParam, p.lParam, posted);
+        if (sent) {
+            sendPacket(fd_, PacketKind::Reply, 0, answer);
+        }
     }
 
     uint32_t windowProc(uint32_t step, uint32_t value, bool posted) {
-        switch (step) {
-        case STEP_START:
-            if (scenario_.startAnswer != 0)
+        switch (static_cast<Step>(step)) {
+        case Step::Start:
+            if (scenario_.startAnswer != 0) {
                 return scenario_.startAnswer;
-            if (value > 65536)
-                return 0x8000;
+            }
+            if (value > 65536) {
+                return kRefused;
+            }
             length_ = value;
             buffer_.assign(length_ + 128, 0);
             words_ = 0;
             started_ = true;
             return 0;
-        case STEP_DATA:
-            if (!started_)
-                return 0x8000;
-            if (4 * (words_ + 1) <= buffer_.size())
-                PutMessageWord(buffer_.data(), words_, value);
+        case Step::Data:
+            if (!started_) {
+                return kRefused;
+            }
+            if (4 * (words_ + 1) <= buffer_.size()) {
+                putMessageWord(buffer_.data(), words_, value);
+            }
             ++words_;
             return 0;
-        case STEP_END:
-            if (!started_)
-                return 0x8000;
+        case Step::End:
+            if (!started_) {
+                return kRefused;
+            }
             started_ = false;
             record(posted);
             act();
             return 0;
-        default:
-            return 0x8000;
         }
+        return kRefused;
     }
 
     void record(bool posted) {
         FILE* f = std::fopen(recordPath_.c_str(), "a");
-        if (!f)
+        if (!f) {
             return;
+        }
         std::fprintf(f, "MSG %zu %zu %c", length_, words_, posted ? 'P' : 'S');
-        for (size_t i = 0; i < length_; ++i)
+        for (size_t i = 0; i < length_; ++i) {
             std::fprintf(f, " %02x", buffer_[i]);
+        }
         std::fputc('\n', f);
         std::fclose(f);
     }
 
     void act() {
-        const uint8_t* m = buffer_.data();
-        switch (Get16(m, field::type)) {
-        case MSG_OPEN:
+        Message m{};
+        std::copy_n(buffer_.begin(), std::min(buffer_.size(), kMessageSize), m.begin());
+        if (messageType(m) == kOpen) {
             if (scenario_.answerOpen) {
-                LonMessage status = MakeMessage(MSG_OPEN);
-                Put16(status.data(), field::openStatus, scenario_.openStatus);
-                outgoing_.push_back(status);
+                outgoing_.push_back(openStatus(scenario_.openStatus));
             }
-            break;
-        case MSG_WRITE: {
-            const uint16_t n = std::min<uint16_t>(Get16(m, field::writeLength), kMaxData);
-            store_[Get16(m, field::writeIndex)].assign(m + field::writeData,
-                                                       m + field::writeData + n);
-            break;
-        }
-        case MSG_READ:
-            if (scenario_.answerRead)
-                outgoing_.push_back(readReply(Get16(m, field::readIndex)));
-            break;
-        default:
-            break;
+        } else if (auto write = decodeWrite(m)) {
+            store_[write->index] = write->data;
+        } else if (auto read = decodeRead(m)) {
+            if (scenario_.answerRead) {
+                outgoing_.push_back(readReply(read->index));
+            }
         }
     }
 
-    LonMessage readReply(uint16_t index) {
-        LonMessage reply = MakeMessage(MSG_READ);
-        const std::vector<uint8_t>& stored = store_[index];
-        Put16(reply.data(), field::readIndex, index);
-        reply[field::readCommand] = scenario_.readCommand;
-        reply[field::readIsResp] = 1;
+    Message readReply(uint16_t index) {
+        const Bytes& stored = store_[index];
         if (scenario_.replyLength >= 0) {
-            Put16(reply.data(), field::readLength, uint16_t(scenario_.replyLength));
-            for (size_t i = 0; i < kMaxData; ++i)
-                reply[field::readData + i] = static_cast<uint8_t>('a' + i % 26);
-        } else {
-            Put16(reply.data(), field::readLength, uint16_t(stored.size()));
+            return patternedReadReply(index, scenario_.readCommand,
+                                      static_cast<uint16_t>(scenario_.replyLength), stored);
         }
-        std::copy(stored.begin(), stored.end(), reply.begin() + field::readData);
-        return reply;
+        return vxlon::readReply(index, scenario_.readCommand, static_cast<uint16_t>(stored.size()),
+                                stored);
     }
 
-    // Sends the queued messages to kvbus's window, each as START, DATA words and END.
+    // Sends the queued messages to the link's window, each as Start, Data words and End.
     void flush() {
         while (!outgoing_.empty()) {
-            const LonMessage m = outgoing_.front();
+            const Message m = outgoing_.front();
             outgoing_.pop_front();
             std::vector<uint8_t> buffer(m.size() + 128, 0);
             std::copy(m.begin(), m.end(), buffer.begin());
-            if (sendStep(STEP_START, uint32_t(m.size())) != 0)
+            if (sendStep(Step::Start, static_cast<uint32_t>(m.size())) != 0) {
                 continue;
+            }
             bool ok = true;
-            for (size_t i = 0; ok && i < (m.size() + 4) / 4; ++i)
-                ok = sendStep(STEP_DATA, MessageWord(buffer.data(), i)) == 0;
-            if (ok)
-                sendStep(STEP_END, uint32_t(m.size()));
+            for (size_t i = 0; ok && i < (m.size() + 4) / 4; ++i) {
+                ok = sendStep(Step::Data, messageWord(buffer.data(), i)) == 0;
+            }
+            if (ok) {
+                sendStep(Step::End, static_cast<uint32_t>(m.size()));
+            }
         }
     }
 
-    // Waits for the answer, serving what kvbus sends meanwhile.
-    uint32_t sendStep(uint32_t step, uint32_t value) {
-        if (!SendPacket(fd_, Packet{PACKET_SEND, step, value}))
+    // Waits for the answer, serving what the link sends meanwhile.
+    uint32_t sendStep(Step step, uint32_t value) {
+        if (!sendPacket(fd_, PacketKind::Send, static_cast<uint32_t>(step), value)) {
             std::exit(finish("EOF"));
+        }
         for (;;) {
             Packet p;
-            if (!ReceivePacket(fd_, p))
+            if (!receivePacket(fd_, p)) {
                 std::exit(finish("EOF"));
-            if (p.kind == PACKET_REPLY)
+            }
+            if (p.kind == static_cast<uint32_t>(PacketKind::Reply)) {
                 return p.lParam;
-            if (p.kind == PACKET_CLOSE)
+            }
+            if (p.kind == static_cast<uint32_t>(PacketKind::Close)) {
                 std::exit(finish("CLOSE"));
+            }
             handle(p);
         }
     }
@@ -200,8 +207,8 @@ private:
     size_t length_ = 0;
     size_t words_ = 0;
     bool started_ = false;
-    std::map<uint16_t, std::vector<uint8_t>> store_;
-    std::deque<LonMessage> outgoing_;
+    std::map<uint16_t, Bytes> store_;
+    std::deque<Message> outgoing_;
 };
 
 } // namespace
@@ -221,6 +228,6 @@ int main(int argc, char** argv) {
     s.readCommand = static_cast<uint8_t>(ini.readInt("Companion", "ReadCommand", 0x80));
     s.replyLength = ini.readInt("Companion", "ReplyLength", -1);
 
-    Companion companion(kCompanionFd, folder + "kvlcs16-" + channel + ".record", s);
+    Companion companion(kLinkFd, folder + "kvlcs16-" + channel + ".record", s);
     return companion.run();
 }

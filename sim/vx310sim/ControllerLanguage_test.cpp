@@ -229,8 +229,8 @@ TEST(ControllerStateTest, ScenarioGivesTheStartingState) {
 std::vector<uint8_t> converse(Device& device, const std::string& command) {
     Bytes data(command.begin(), command.end());
     data.push_back(0);
-    device.answer(Frame{DEVICE_WRITE, LinkIndex(0, kTextCommandVariable), data});
-    auto reply = device.answer(Frame{DEVICE_READ, LinkIndex(0, kTextAnswerVariable), {}});
+    device.answer(Frame{kWriteRequest, dataIndex(0, kTextCommandVariable), data});
+    auto reply = device.answer(Frame{kReadRequest, dataIndex(0, kTextAnswerVariable), {}});
     return reply ? reply->data : Bytes{};
 }
 

@@ -9,10 +9,6 @@
 
 namespace vxsim {
 
-constexpr uint16_t dataIndex(uint8_t busAddress, uint8_t variable) {
-    return LinkIndex(busAddress, variable);
-}
-
 class DataStore {
 public:
     // Nothing when the point was never written.

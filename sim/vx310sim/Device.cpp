@@ -34,7 +34,7 @@ std::optional<Frame> Device::answer(const Frame& request) {
     }
     Frame out;
     out.index = request.index;
-    if (request.command == DEVICE_READ) {
+    if (request.command == kReadRequest) {
         if (request.variable() == kTextAnswerVariable) {
             auto it = state_.textAnswers.find(address);
             if (it != state_.textAnswers.end()) {
@@ -47,7 +47,7 @@ std::optional<Frame> Device::answer(const Frame& request) {
             out.data = *v;
         }
         out.command = answerCommand();
-    } else if (request.command == DEVICE_WRITE) {
+    } else if (request.command == kWriteRequest) {
         state_.store.setValue(request.index, request.data);
         if (request.variable() == kTextCommandVariable) {
             textCommand(address, request.data);

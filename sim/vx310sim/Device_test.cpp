@@ -22,72 +22,72 @@ Scenario withAddresses(std::set<uint8_t> addresses) {
 
 TEST(DeviceTest, ReadsWhatWasWrittenAndNothingBefore) {
     Device device;
-    auto first = device.answer({DEVICE_READ, 12, {}});
+    auto first = device.answer({kReadRequest, 12, {}});
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, (Frame{kAnswerPlain, 12, {}}));
 
-    auto written = device.answer({DEVICE_WRITE, 12, {1, 2, 0x02}});
+    auto written = device.answer({kWriteRequest, 12, {1, 2, 0x02}});
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, (Frame{kAnswerPlain, 12, {}}));
     EXPECT_EQ(device.value(12), (Bytes{1, 2, 0x02}));
 
-    auto read = device.answer({DEVICE_READ, 12, {}});
+    auto read = device.answer({kReadRequest, 12, {}});
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, (Frame{kAnswerPlain, 12, {1, 2, 0x02}}));
 }
 
 TEST(DeviceTest, KeepsAStorePerBusAddress) {
     Device device(withAddresses({0, 3}));
-    device.answer({DEVICE_WRITE, dataIndex(0, 40), {0xA0}});
-    device.answer({DEVICE_WRITE, dataIndex(3, 40), {0xA3}});
-    EXPECT_EQ(device.answer({DEVICE_READ, dataIndex(0, 40), {}})->data, Bytes{0xA0});
-    EXPECT_EQ(device.answer({DEVICE_READ, dataIndex(3, 40), {}})->data, Bytes{0xA3});
+    device.answer({kWriteRequest, dataIndex(0, 40), {0xA0}});
+    device.answer({kWriteRequest, dataIndex(3, 40), {0xA3}});
+    EXPECT_EQ(device.answer({kReadRequest, dataIndex(0, 40), {}})->data, Bytes{0xA0});
+    EXPECT_EQ(device.answer({kReadRequest, dataIndex(3, 40), {}})->data, Bytes{0xA3});
     EXPECT_EQ(device.values().size(), 2u);
 }
 
 TEST(DeviceTest, UnlistedBusAddressesAreSilent) {
     Device device(withAddresses({0, 3}));
-    EXPECT_FALSE(device.answer({DEVICE_READ, dataIndex(4, 1), {}}));
-    EXPECT_FALSE(device.answer({DEVICE_WRITE, dataIndex(1, 1), {9}}));
+    EXPECT_FALSE(device.answer({kReadRequest, dataIndex(4, 1), {}}));
+    EXPECT_FALSE(device.answer({kWriteRequest, dataIndex(1, 1), {9}}));
     EXPECT_FALSE(device.value(dataIndex(1, 1))) << "a silent address stores nothing";
-    EXPECT_TRUE(device.answer({DEVICE_READ, dataIndex(3, 1), {}}));
+    EXPECT_TRUE(device.answer({kReadRequest, dataIndex(3, 1), {}}));
 }
 
 TEST(DeviceTest, ScenarioValuesAreThereFromTheStart) {
     Scenario s;
     s.values.emplace_back(120, Bytes{'I', 'D'});
     Device device(s);
-    EXPECT_EQ(device.answer({DEVICE_READ, 120, {}})->data, (Bytes{'I', 'D'}));
+    EXPECT_EQ(device.answer({kReadRequest, 120, {}})->data, (Bytes{'I', 'D'}));
 }
 
 TEST(DeviceTest, MessageWaitingSetsTheAnswerCommand) {
     Device device;
-    EXPECT_EQ(device.answer({DEVICE_READ, 1, {}})->command, kAnswerPlain);
+    EXPECT_EQ(device.answer({kReadRequest, 1, {}})->command, kAnswerPlain);
     device.setMessageWaiting(true);
     EXPECT_EQ(kAnswerMessageWaiting, 0xA0);
-    EXPECT_EQ(device.answer({DEVICE_READ, 1, {}})->command, 0xA0);
-    EXPECT_EQ(device.answer({DEVICE_WRITE, 1, {}})->command, 0xA0);
-    EXPECT_TRUE(DeviceHoldsMessage(0xA0));
-    EXPECT_FALSE(IsErrorAnswer(0xA0));
+    EXPECT_EQ(device.answer({kReadRequest, 1, {}})->command, 0xA0);
+    EXPECT_EQ(device.answer({kWriteRequest, 1, {}})->command, 0xA0);
+    EXPECT_TRUE(holdsMessage(0xA0));
+    EXPECT_FALSE(isErrorAnswer(0xA0));
 }
 
 TEST(DeviceTest, UnknownCommandGetsAnErrorAnswer) {
     Device device;
     auto a = device.answer({0x85, 7, {1}});
     ASSERT_TRUE(a);
-    EXPECT_TRUE(IsErrorAnswer(a->command));
+    EXPECT_TRUE(isErrorAnswer(a->command));
     EXPECT_TRUE(a->data.empty());
 }
 
 TEST(DeviceTest, TextCommandIsAnsweredOnTheAnswerVariable) {
     Device device(withAddresses({0, 5}));
-    EXPECT_TRUE(device.answer({DEVICE_READ, 252, {}})->data.empty()) << "no command yet";
+    EXPECT_TRUE(device.answer({kReadRequest, 252, {}})->data.empty()) << "no command yet";
 
-    device.answer({DEVICE_WRITE, 251, text("HELLO")});
-    EXPECT_EQ(device.answer({DEVICE_READ, 252, {}})->data,
+    device.answer({kWriteRequest, 251, text("HELLO")});
+    EXPECT_EQ(device.answer({kReadRequest, 252, {}})->data,
               text(std::string(kUnknownCommandAnswer)));
     // Answers are kept per bus address.
-    EXPECT_TRUE(device.answer({DEVICE_READ, dataIndex(5, 252), {}})->data.empty());
+    EXPECT_TRUE(device.answer({kReadRequest, dataIndex(5, 252), {}})->data.empty());
 
     const auto log = device.textLog();
     ASSERT_EQ(log.size(), 1u);
@@ -120,23 +120,24 @@ TEST(DeviceTest, TextCommandTableDispatchesByKeyword) {
         {0, "", std::string(kUnknownCommandAnswer)},
     };
     for (const Case& c : cases) {
-        device.answer({DEVICE_WRITE, dataIndex(c.address, 251), text(c.command)});
-        EXPECT_EQ(device.answer({DEVICE_READ, dataIndex(c.address, 252), {}})->data, text(c.answer))
+        device.answer({kWriteRequest, dataIndex(c.address, 251), text(c.command)});
+        EXPECT_EQ(device.answer({kReadRequest, dataIndex(c.address, 252), {}})->data,
+                  text(c.answer))
             << c.command;
     }
     EXPECT_TRUE(device.messageWaiting());
 
     device.setTextFallback(
         [](const TextCommandContext& c) { return "?" + std::string(c.command); });
-    device.answer({DEVICE_WRITE, 251, text("XYZ", false)});
-    EXPECT_EQ(device.answer({DEVICE_READ, 252, {}})->data, text("?XYZ"));
+    device.answer({kWriteRequest, 251, text("XYZ", false)});
+    EXPECT_EQ(device.answer({kReadRequest, 252, {}})->data, text("?XYZ"));
 }
 
 TEST(DeviceTest, LongAnswersFitOneFrame) {
     Device device;
     device.setTextFallback([](const TextCommandContext&) { return std::string(400, 'x'); });
-    device.answer({DEVICE_WRITE, 251, text("A")});
-    const Bytes answer = device.answer({DEVICE_READ, 252, {}})->data;
+    device.answer({kWriteRequest, 251, text("A")});
+    const Bytes answer = device.answer({kReadRequest, 252, {}})->data;
     ASSERT_EQ(answer.size(), kMaxFrameData);
     EXPECT_EQ(answer.back(), 0);
 }

@@ -4,8 +4,6 @@
 //   0x02, command, L = n + 2, index high (bus address), index low (variable), n data bytes, sum
 // where the sum is the low 8 bits of every byte from the command to the last data byte.
 
-#include "links/include/ProtocolDll.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,18 +14,43 @@ namespace vxsim {
 
 using Bytes = std::vector<uint8_t>;
 
+// The controller's side of the cable is written here on its own, not taken from the link
+// libraries, so that a fault in their encoding fails the tests instead of passing on both sides.
+
 inline constexpr uint8_t kFrameStart = 0x02;
 // start, command, length, two index bytes and the sum
 inline constexpr size_t kFrameOverhead = 6;
-inline constexpr size_t kMaxFrameData = LINK_MAX_DATA;
+inline constexpr size_t kMaxFrameData = 253;
 inline constexpr size_t kMaxFrameSize = kMaxFrameData + kFrameOverhead;
 // The length byte counts the two index bytes as well.
 inline constexpr uint8_t kMinLengthByte = 2;
 
+// Command bytes of the PC's requests.
+inline constexpr uint8_t kReadRequest = 0x81;  // read the data point (no data)
+inline constexpr uint8_t kWriteRequest = 0x82; // write the data point with the data
+
+// Bits of an answer's command byte.
+inline constexpr uint8_t kErrorBit = 0x01;
+inline constexpr uint8_t kMessageMask = 0x38;
+inline constexpr uint8_t kMessageWaitingBits = 0x20; // the controller holds a message for the PC
+
 // Command bytes of the controller's answers.
 inline constexpr uint8_t kAnswerPlain = 0x80;
-inline constexpr uint8_t kAnswerMessageWaiting = kAnswerPlain | ANSWER_MESSAGE_WAITING;
-inline constexpr uint8_t kAnswerError = kAnswerPlain | ANSWER_ERROR_BIT;
+inline constexpr uint8_t kAnswerMessageWaiting = kAnswerPlain | kMessageWaitingBits;
+inline constexpr uint8_t kAnswerError = kAnswerPlain | kErrorBit;
+
+constexpr bool isErrorAnswer(uint8_t command) {
+    return (command & kErrorBit) != 0;
+}
+constexpr bool holdsMessage(uint8_t command) {
+    return (command & kMessageMask) == kMessageWaitingBits;
+}
+
+// A data point: the bus address (0 is the controller on the PC's cable) times 256 plus the
+// variable.
+constexpr uint16_t dataIndex(uint8_t busAddress, uint8_t variable) {
+    return static_cast<uint16_t>(busAddress * 256 + variable);
+}
 
 // The text-command pair: a command text is written to 251, its answer read from 252.
 inline constexpr uint8_t kTextCommandVariable = 251;

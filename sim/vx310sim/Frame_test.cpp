@@ -30,8 +30,8 @@ Decoded decodeAll(const Bytes& bytes) {
 }
 
 TEST(FrameTest, EncodesTheKnownRequests) {
-    EXPECT_EQ(encodeFrame({DEVICE_READ, 0x00FC, {}}), hex("02 81 02 00 FC 7F"));
-    EXPECT_EQ(encodeFrame({DEVICE_WRITE, 0x00FB, {0x41, 0x42, 0x43}}),
+    EXPECT_EQ(encodeFrame({kReadRequest, 0x00FC, {}}), hex("02 81 02 00 FC 7F"));
+    EXPECT_EQ(encodeFrame({kWriteRequest, 0x00FB, {0x41, 0x42, 0x43}}),
               hex("02 82 05 00 FB 41 42 43 48"));
     // The sum wraps at 8 bits.
     EXPECT_EQ(encodeFrame({kAnswerPlain, 0x01FF, {0xFF, 0xFF}}), hex("02 80 04 01 FF FF FF 82"));

@@ -211,9 +211,9 @@ public:
         if (auto text = get(section, "Command")) {
             const std::string c = upper(trim(*text));
             if (c == "READ") {
-                f.command = DEVICE_READ;
+                f.command = kReadRequest;
             } else if (c == "WRITE") {
-                f.command = DEVICE_WRITE;
+                f.command = kWriteRequest;
             } else {
                 return fail(section, "Command=" + *text + ": not read or write");
             }
@@ -236,7 +236,7 @@ public:
         }
         if (auto text = get(section, "AnswerCommand")) {
             auto bytes = parseHex(*text);
-            if (!bytes || bytes->size() != 1 || ((*bytes)[0] & ANSWER_ERROR_BIT) == 0) {
+            if (!bytes || bytes->size() != 1 || ((*bytes)[0] & kErrorBit) == 0) {
                 return fail(section, "AnswerCommand=" + *text + ": not one odd hex byte");
             }
             f.answerCommand = (*bytes)[0];

@@ -58,7 +58,7 @@ struct Fault {
     std::string name;                  // the section's name, for messages
     std::optional<uint8_t> busAddress; // nothing: any
     std::optional<uint8_t> variable;   // nothing: any
-    std::optional<uint8_t> command;    // DEVICE_READ or DEVICE_WRITE; nothing: both
+    std::optional<uint8_t> command;    // kReadRequest or kWriteRequest; nothing: both
     unsigned skip = 0;
     unsigned count = 0; // 0: every matching request
     std::chrono::milliseconds duration{0};

@@ -79,7 +79,7 @@ TEST_F(ScenarioTest, ReadsEverySection) {
     const Fault& delay = s->faults[0];
     EXPECT_EQ(delay.kind, FaultKind::Delay);
     EXPECT_EQ(delay.name, "Fault slow reads");
-    EXPECT_EQ(delay.command, std::optional<uint8_t>(DEVICE_READ));
+    EXPECT_EQ(delay.command, std::optional<uint8_t>(kReadRequest));
     EXPECT_FALSE(delay.busAddress);
     EXPECT_EQ(delay.duration, 250ms);
     EXPECT_EQ(delay.count, 0u);
@@ -97,12 +97,12 @@ TEST_F(ScenarioTest, FaultsMatchTheirRequests) {
     Fault f = Fault::make(FaultKind::NoAnswer);
     f.busAddress = 3;
     f.variable = 252;
-    f.command = DEVICE_READ;
-    EXPECT_TRUE(f.matches({DEVICE_READ, 3 * 256 + 252, {}}));
-    EXPECT_FALSE(f.matches({DEVICE_WRITE, 3 * 256 + 252, {}}));
-    EXPECT_FALSE(f.matches({DEVICE_READ, 252, {}}));
-    EXPECT_FALSE(f.matches({DEVICE_READ, 3 * 256 + 251, {}}));
-    EXPECT_TRUE(Fault::make(FaultKind::Noise).matches({DEVICE_WRITE, 0x1234, {}}));
+    f.command = kReadRequest;
+    EXPECT_TRUE(f.matches({kReadRequest, 3 * 256 + 252, {}}));
+    EXPECT_FALSE(f.matches({kWriteRequest, 3 * 256 + 252, {}}));
+    EXPECT_FALSE(f.matches({kReadRequest, 252, {}}));
+    EXPECT_FALSE(f.matches({kReadRequest, 3 * 256 + 251, {}}));
+    EXPECT_TRUE(Fault::make(FaultKind::Noise).matches({kWriteRequest, 0x1234, {}}));
     EXPECT_EQ(Fault::make(FaultKind::Delay).duration, 1000ms);
     EXPECT_EQ(Fault::make(FaultKind::Trickle).duration, 20ms);
 }

@@ -92,9 +92,9 @@ TEST_F(SimulatorTest, HandlersAddedLaterAnswerOverTheLine) {
     start();
     sim_->device().addTextCommand(
         "ACO", [](const TextCommandContext& c) { return "OK " + std::string(c.arguments); });
-    ASSERT_TRUE(pc_.sendFrame(DEVICE_WRITE, 251, {'a', 'c', 'o', ' ', '1', 0}));
+    ASSERT_TRUE(pc_.sendFrame(kWriteRequest, 251, {'a', 'c', 'o', ' ', '1', 0}));
     ASSERT_TRUE(pc_.receiveFrame(5s));
-    ASSERT_TRUE(pc_.sendFrame(DEVICE_READ, 252));
+    ASSERT_TRUE(pc_.sendFrame(kReadRequest, 252));
     auto answer = pc_.receiveFrame(5s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->data, (Bytes{'O', 'K', ' ', '1', 0}));
@@ -236,7 +236,7 @@ TEST_F(SimulatorTest, FaultsTargetTheirRequests) {
     Fault f = Fault::make(FaultKind::ErrorAnswer);
     f.busAddress = 0;
     f.variable = 12;
-    f.command = DEVICE_READ;
+    f.command = kReadRequest;
     f.skip = 1;
     f.count = 2;
     s.faults.push_back(f);

@@ -23,8 +23,8 @@ Bytes Say(Device& device, const char* command, uint8_t address = 0) {
     QByteArray wire = platform::EncodeForDevice(QString::fromUtf8(command));
     Bytes data(wire.begin(), wire.end());
     data.push_back(0);
-    EXPECT_TRUE(device.answer({DEVICE_WRITE, dataIndex(address, 251), data}));
-    auto read = device.answer({DEVICE_READ, dataIndex(address, 252), {}});
+    EXPECT_TRUE(device.answer({kWriteRequest, dataIndex(address, 251), data}));
+    auto read = device.answer({kReadRequest, dataIndex(address, 252), {}});
     EXPECT_TRUE(read);
     return read ? read->data : Bytes{};
 }

@@ -74,7 +74,7 @@ TEST_F(Vx310simTest, ServesComOneInTheDevicesFolderBesideIt) {
     EXPECT_EQ(exchange(pc, "FF 00 02 81 02 00 0D 90", 6), hex("02 80 02 00 0D 8F"));
     // The text-command path.
     EXPECT_EQ(exchange(pc, "02 82 06 00 FB 41 42 43 00 49", 6), hex("02 80 02 00 FB 7D"));
-    auto answer = (pc.sendFrame(DEVICE_READ, 252), pc.receiveFrame(5s));
+    auto answer = (pc.sendFrame(vxsim::kReadRequest, 252), pc.receiveFrame(5s));
     ASSERT_TRUE(answer);
     EXPECT_EQ(std::string(answer->data.begin(), answer->data.end()),
               std::string(vxsim::kUnknownCommandAnswer) + '\0');
@@ -108,7 +108,7 @@ TEST_F(Vx310simTest, FollowsItsScenario) {
     vxtest::SerialClient pc;
     ASSERT_TRUE(pc.open(sim_.linkPath()));
     // A slave at 5 with its starting value, answered with the message bit.
-    auto value = (pc.sendFrame(DEVICE_READ, 5 * 256 + 20), pc.receiveFrame(5s));
+    auto value = (pc.sendFrame(vxsim::kReadRequest, 5 * 256 + 20), pc.receiveFrame(5s));
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, (vxsim::Frame{0xA0, 5 * 256 + 20, {0xAB, 0xCD}}));
     // The error answer, once.

@@ -105,7 +105,7 @@ TEST(RunningProgramTest, NoLineWhenTheOutputEnds) {
 TEST(ScriptedControllerTest, ExpectsAndReplies) {
     ScriptedController device;
     TempFolder folder("scripted");
-    device.expectFrame(DEVICE_READ, 0x00FC)
+    device.expectFrame(vxsim::kReadRequest, 0x00FC)
         .replyFrame(0x80, 0x00FC, {'O', 'K', 0})
         .expect(hex("02 82 05 00 FB 41 42 43 48"))
         .reply(hex("02 80 02 00 FB 7D"), 5ms);
