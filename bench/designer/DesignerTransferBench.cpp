@@ -2,7 +2,7 @@
 // window through a hub server (in this process), kvcom and the simulated controller at 4800
 // baud. The counters give the whole time, the time of the frames' bytes on the wire (10 bit
 // times a byte, requests and answers) and their ratio; the rest is the program's own waits
-// (kvcom's read polling, the hub's pauses for slaves, the dialogue's page loop).
+// (the hub's pauses for slaves, the dialogue's page loop).
 
 #include "designer/connection/TConnectForm.h"
 #include "designer/main/TMainForm.h"
@@ -74,9 +74,8 @@ void FullTransfer(benchmark::State& state) {
     vxtest::SuiteCopy copy("designer-bench");
     copy.setIni("Configurator/VX310Designer.INI", "CONNECTION SETUPS", "Automatic logform close",
                 "1");
-    // A full list page (about 255 bytes) takes 0.53 s at 4800 baud, longer than kvcom's
-    // shipped 500 ms answer time-out.
-    copy.setIni("KVCOM.INI", "Direct", "PollTimeOut", "1500");
+    // kvcom keeps its shipped settings (PollTimeOut=500), though a full list page takes
+    // 0.53 s on the wire at 4800 baud.
     vxsim::Scenario scenario;
     scenario.baud = kBaud;
     vxsim::Simulator sim(scenario);

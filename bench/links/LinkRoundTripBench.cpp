@@ -1,7 +1,7 @@
 // Round trips per second of one read request and its answer against the controller simulator:
 // through kvcom (linked as the hub links it), and the same bytes exchanged with raw reads and
-// writes on the pseudo-terminal. kvcom's read polls the line in steps of 10 ms, so its round
-// trip is expected to take about one such step more than the raw exchange.
+// writes on the pseudo-terminal. kvcom's read waits on the line and takes each byte as it
+// comes, so the goal is that kvcom adds under 0.5 ms to the raw round trip.
 
 #include "links/include/ProtocolDll.h"
 #include "platform/SerialPort.h"

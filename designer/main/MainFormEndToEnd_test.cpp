@@ -212,4 +212,38 @@ TEST_F(EndToEnd, DipSwitchOfASlaveWarnsAfterWritingAndSelectsSlaveOnReading) {
     EXPECT_TRUE(asked);
 }
 
+TEST_F(EndToEnd, ReadAllOfFortyEntitiesAt4800BaudWithTheShippedLinkSettings) {
+    // The controller's wire timing at the shipped 4800 baud, and KVCOM.INI as shipped: a full
+    // list page takes longer on the wire than kvcom's PollTimeOut of 500 ms.
+    std::string scenario = "[Serial]\r\nBaud=4800\r\n"
+                           "[Controller]\r\nServiceCode=1234\r\nDeviceId=AB12\r\n"
+                           "[Entities]\r\n";
+    QStringList expected;
+    for (int n = 1; n <= 40; ++n) {
+        const QString line = QStringLiteral("VO-%1 Rele numero %1=M%2F01R%3F29")
+                                 .arg(n, 2, 10, QChar(u'0'))
+                                 .arg(n % 8 + 1)
+                                 .arg(n % 6 + 1);
+        expected << line;
+        scenario += std::to_string(n) + "=" + line.toStdString() + "\r\n";
+    }
+    Start(scenario);
+    ASSERT_EQ(
+        platform::GetPrivateProfileString("Direct", "PollTimeOut", "", copy.path("KVCOM.INI")),
+        "500");
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.startedHub()) << "a hub of another suite copy answered";
+    w.Doc.device.deviceId = "AB12";
+    w.Doc.device.serviceCode = "1234";
+    w.ShowDocument();
+    w.FromHwBtnClick();
+    QStringList lines;
+    for (int slot = 0; slot < w.Doc.Entities.count(); ++slot) {
+        EXPECT_EQ(w.Doc.Entities.at(slot).mark, Mark::OnDevice) << slot;
+        lines << w.Doc.Entities.at(slot).entityLine();
+    }
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(w.LaitetunnusEdit->text(), "AB12");
+}
+
 } // namespace

@@ -151,7 +151,10 @@ uint16_t SerialLink::ReadFrame(Answer& answer, uint8_t* data) {
             if (expected != 0 && position >= expected)
                 break;
         } else {
-            std::this_thread::sleep_for(kPollStep);
+            // An empty poll is a step in which nothing arrived: the wait ends with the first
+            // byte, so a frame that trickles in at a low baud rate never counts down.
+            if (port_->WaitForInput(int(kPollStep.count())))
+                continue;
             if (countdown == 0)
                 return 3;
             --countdown;

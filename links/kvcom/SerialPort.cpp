@@ -127,15 +127,16 @@ long SerialPort::InputCount() {
     return n < 0 ? 0 : n;
 }
 
-void SerialPort::WaitForInput(int milliseconds) {
+bool SerialPort::WaitForInput(int milliseconds) {
     const auto limit = std::chrono::milliseconds(milliseconds);
     const auto started = std::chrono::steady_clock::now();
     if (port_.isOpen() && port_.waitForInput(limit))
-        return;
+        return true;
     // A closed port, or one whose other end has gone, answers at once: wait out the time.
     const auto left = limit - (std::chrono::steady_clock::now() - started);
     if (left > std::chrono::steady_clock::duration::zero())
         std::this_thread::sleep_for(left);
+    return false;
 }
 
 void SerialPort::Purge() {

@@ -44,8 +44,10 @@ public:
     bool WriteBytes(const uint8_t* bytes, size_t count);
     // The number of bytes in the input queue (0 when it cannot be told).
     long InputCount();
-    // Waits up to the milliseconds for input to arrive.
-    void WaitForInput(int milliseconds);
+    // Waits up to the milliseconds for input to arrive, returning as soon as some does: true
+    // then, false when the time passed without any (or the port is closed or its other end
+    // gone, which waits out the time all the same).
+    bool WaitForInput(int milliseconds);
     void Purge();
     // 0 on success, 1 on failure (a pseudo-terminal has no modem-control lines).
     int SetDtr(bool on);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -183,6 +184,71 @@ TEST(ModemCommand, IsRefusedWhileAnotherIsInProgress) {
     EXPECT_EQ(kvcom::SendModemCommand(second, "AT\r", answer, sizeof answer, 2), kvcom::MODEM_OK);
     modem.join();
     EXPECT_STREQ(answer, "AT\r\r\nOK\r");
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The shortest answer time-out and a slow line, so that the countdown of empty polls (25 of
+// them) is what ends a read, long before the read's overall deadline.
+kvcom::LinkSettings SlowDirectLine(int comNumber) {
+    kvcom::LinkSettings s;
+    s.mode = 0;
+    s.portNumber = comNumber;
+    s.baudRate = 1200;
+    s.pollTimeOut = 250;
+    return s;
+}
+
+// A frame whose bytes come a few milliseconds apart takes far longer than the countdown's
+// 25 polls of 10 ms, yet the line never falls silent for a whole poll: it is read whole.
+TEST(ReadFrame, ReadsAFrameWhoseBytesTrickleInWhole) {
+    linktest::TempFolder folder("kvcom-trickle");
+    ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
+    linktest::PtyPeer peer(folder.file("devices"), 6);
+    kvcom::SerialLink link;
+    ASSERT_EQ(link.Open(SlowDirectLine(6)), 0);
+
+    linktest::Bytes value(150, 'x');
+    value[10] = 0x02; // a start byte inside the data means nothing
+    const linktest::Bytes answer = linktest::Frame(0x80, 0x0030, value);
+    ASSERT_EQ(link.WriteFrame(DEVICE_READ, 0x0030, nullptr, 0), 0);
+    std::thread controller([&] {
+        if (peer.read(6).size() != 6)
+            return;
+        for (const uint8_t byte : answer) {
+            peer.write(linktest::Bytes{byte});
+            std::this_thread::sleep_for(4ms);
+        }
+    });
+    kvcom::Answer got;
+    uint8_t data[LINK_READ_BUFFER_SIZE] = {};
+    EXPECT_EQ(link.ReadFrame(got, data), LINK_OK);
+    controller.join();
+    EXPECT_EQ(got.length, value.size());
+    EXPECT_EQ(got.indexLow, 0x30);
+    EXPECT_EQ(linktest::Bytes(data, data + got.length), value);
+}
+
+// Silence still ends a read: a frame that stops half-way is given up once the line has been
+// quiet for the countdown, whatever came before.
+TEST(ReadFrame, GivesUpOnAFrameThatFallsSilent) {
+    linktest::TempFolder folder("kvcom-halfway");
+    ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
+    linktest::PtyPeer peer(folder.file("devices"), 6);
+    kvcom::SerialLink link;
+    ASSERT_EQ(link.Open(SlowDirectLine(6)), 0);
+
+    const linktest::Bytes answer = linktest::Frame(0x80, 0x0030, linktest::Bytes(40, 'y'));
+    ASSERT_EQ(link.WriteFrame(DEVICE_READ, 0x0030, nullptr, 0), 0);
+    ASSERT_EQ(peer.read(6).size(), 6u);
+    peer.write(linktest::Bytes(answer.begin(), answer.begin() + 20));
+    kvcom::Answer got;
+    uint8_t data[LINK_READ_BUFFER_SIZE] = {};
+    EXPECT_EQ(link.ReadFrame(got, data), LINK_NO_ANSWER);
 }
 
 } // namespace

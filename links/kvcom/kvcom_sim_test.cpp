@@ -31,9 +31,10 @@ const char* const kScenario = "[Device]\n"
 
 class KvComOnSimulator : public testing::Test {
 protected:
-    KvComOnSimulator() : folder("kvcom-sim") {
+    explicit KvComOnSimulator(const std::string& scenario = kScenario) : folder("kvcom-sim") {
         folder.copy("libkvcom.so");
-        folder.write("scenario.ini", kScenario);
+        folder.copy("KVCOM.INI"); // the shipped settings
+        folder.write("scenario.ini", scenario);
         ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
         simulator = std::make_unique<PeerProgram>(
             "vx310sim", std::vector<std::string>{"--com", std::to_string(kCom), "--devices",
@@ -113,6 +114,36 @@ TEST_F(KvComOnSimulator, ReportsTheFaultsOfTheDevice) {
         EXPECT_EQ(a.status, c.status);
         EXPECT_EQ(a.data, c.data);
     }
+}
+
+// The longest answer there is (253 data bytes, as a full page of the controller's text
+// answers), with the wire timing of the shipped 4800 baud: its 259 bytes take 0.54 s to
+// arrive, longer than the shipped PollTimeOut of 500 ms.
+std::string LongestValue() {
+    std::string value;
+    for (size_t i = 0; i < LINK_MAX_DATA; ++i)
+        value += char('A' + i % 26);
+    return value;
+}
+
+class KvComAt4800Baud : public KvComOnSimulator {
+protected:
+    KvComAt4800Baud()
+        : KvComOnSimulator("[Serial]\nBaud=4800\n[Values]\n0.30=" + LongestValue() + "\n") {}
+};
+
+TEST_F(KvComAt4800Baud, ReadsTheLongestAnswerWithTheShippedSettings) {
+    ASSERT_TRUE(simulator->ready());
+    ASSERT_EQ(kvcom->module_open(), 0);
+    ASSERT_EQ(kvcom->Open(0, kCom - 1, 0, nullptr, nullptr, nullptr, nullptr), LINK_OK);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Answer a = request(0x001E, DEVICE_READ);
+        EXPECT_EQ(a.status, LINK_OK);
+        EXPECT_EQ(a.data, LongestValue());
+    }
+    // A point that stays silent still gives up.
+    EXPECT_EQ(request(0x031E, DEVICE_READ).status, LINK_NO_ANSWER);
 }
 
 } // namespace
