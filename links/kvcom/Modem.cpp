@@ -111,18 +111,23 @@ int SendModemCommand(SerialPort& port, const std::string& command, char* answer,
     const auto started = Clock::now();
     int result = 0;
     while (result == 0) {
-        if (port.InputCount() > 0) {
+        const bool waiting = port.InputCount() > 0;
+        if (waiting) {
             uint8_t byte = 0;
             if (port.ReadBytes(&byte, 1) == 1 && stored + 1 < size)
                 answer[stored++] = static_cast<char>(byte);
             result = FindModemResult(answer, stored);
-            continue;
+            if (result != 0)
+                break;
         }
+        // Checked after every byte too: a line that never falls quiet must not hold the
+        // command past its limit.
         if (Clock::now() - started > limit) {
             result = MODEM_TIMEOUT;
             break;
         }
-        port.WaitForInput(10);
+        if (!waiting)
+            port.WaitForInput(10);
     }
     modemCommandBusy = false;
     return result;

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,38 @@ TEST(ReadFrame, GivesUpOnAFrameThatFallsSilent) {
     kvcom::Answer got;
     uint8_t data[LINK_READ_BUFFER_SIZE] = {};
     EXPECT_EQ(link.ReadFrame(got, data), LINK_NO_ANSWER);
+}
+
+// A modem that never stops talking (line noise, a modem left in data mode) must not hold a
+// command past its limit: the limit is checked while bytes keep coming, not only in a pause.
+TEST(ModemCommand, TimesOutWhileBytesKeepArriving) {
+    linktest::TempFolder folder("kvcom-chatter");
+    ::setenv("VX310_DEVICE_DIR", folder.file("devices").c_str(), 1);
+    linktest::PtyPeer modem(folder.file("devices"), 7);
+    kvcom::SerialPort port;
+    ASSERT_EQ(port.Open("7"), kvcom::SerialPort::OPENED);
+
+    std::atomic<bool> done{false};
+    std::thread chatter([&] {
+        if (modem.read(4).size() != 4)
+            return;
+        // Keeps the input queue full for up to 5 s; no result word is ever in it.
+        const linktest::Bytes noise(512, 'x');
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!done && std::chrono::steady_clock::now() < end)
+            modem.writeSome(noise);
+    });
+    // A large answer buffer: the answer is scanned whole after every byte, so the reader soon
+    // takes longer per byte than the modem and the input queue never runs empty.
+    std::vector<char> answer(64 * 1024);
+    const auto started = std::chrono::steady_clock::now();
+    const int result = kvcom::SendModemCommand(port, "ATZ\r", answer.data(), answer.size(), 1);
+    const auto took = std::chrono::steady_clock::now() - started;
+    done = true;
+    chatter.join();
+    EXPECT_EQ(result, kvcom::MODEM_TIMEOUT);
+    EXPECT_LT(took, 4s) << "a one-second limit";
+    EXPECT_GT(std::strlen(answer.data()), 0u);
 }
 
 } // namespace
