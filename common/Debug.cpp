@@ -122,7 +122,7 @@ int DEBUG_Report(const char* title, const char* file, int line, const char* expr
     if (box) {
         answer = box(kCaption, message);
     } else {
-        platform::DebugOutput(std::string(kCaption) + ": " + message);
+        platform::StandardErrorOutput(std::string(kCaption) + ": " + message);
     }
     if (answer == platform::IDYES) {
         std::exit(0);

@@ -14,6 +14,7 @@
 using vxtest::capturedStderr;
 
 TEST(DebugWithoutBoxTest, AReportIsWrittenToTheDebugOutputAndAnsweredNo) {
+    vxtest::ScopedDebugSwitch debugOn;
     bool result = true;
     const std::string out = capturedStderr([&] {
         errno = EBADF;

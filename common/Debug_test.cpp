@@ -46,6 +46,7 @@ struct Answering {
 } // namespace
 
 TEST(DebugTraceTest, WritesTheFileNameWithoutFoldersTheLineAndTheText) {
+    vxtest::ScopedDebugSwitch debugOn;
     struct Case {
         const char* file;
         int line;
@@ -79,6 +80,7 @@ TEST(DebugTraceTest, KeepsTheErrorCode) {
 }
 
 TEST(DebugAssertTest, TracesAndReportsTheAssertionAndReturnsFalse) {
+    vxtest::ScopedDebugSwitch debugOn;
     Answering no(IDNO);
     bool result = true;
     const std::string out = capturedStderr([&] {
@@ -98,6 +100,7 @@ TEST(DebugAssertTest, TracesAndReportsTheAssertionAndReturnsFalse) {
 }
 
 TEST(DebugAssertTest, APercentSignInTheExpressionIsKeptAsItIs) {
+    vxtest::ScopedDebugSwitch debugOn;
     Answering no(IDNO);
     const std::string out =
         capturedStderr([] { DEBUG_Assert("x/Unit3.cpp", 5, "load < 100% && name != \"%s%d\""); });

@@ -1,13 +1,27 @@
 #include "platform/DebugOutput.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
 
 namespace platform {
 
+bool DebugOutputEnabled() {
+    const char* value = std::getenv("VX310_DEBUG");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
 void DebugOutput(std::string_view text) {
+    if (DebugOutputEnabled()) {
+        StandardErrorOutput(text);
+    }
+}
+
+void StandardErrorOutput(std::string_view text) {
+    const int savedErrno = errno;
     std::string line(text);
     if (line.empty() || line.back() != '\n') {
         line += '\n';
@@ -20,11 +34,12 @@ void DebugOutput(std::string_view text) {
             continue;
         }
         if (n <= 0) {
-            return; // nowhere to report a failing debug output
+            break; // nowhere to report a failing debug output
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
+    errno = savedErrno;
 }
 
 } // namespace platform

@@ -58,7 +58,7 @@ void ComLog::remove() {
 
 void ShowMessageBox(const std::string& caption, const std::string& text) {
     const bool colon = !caption.empty() && caption.back() == ':';
-    platform::DebugOutput(caption + (colon ? " " : ": ") + text);
+    platform::StandardErrorOutput(caption + (colon ? " " : ": ") + text);
 }
 
 CompanionProcess::~CompanionProcess() {

@@ -47,7 +47,7 @@ void ReadDoDebug(ModuleState& s) {
 
 void Trace(const ModuleState& s, const TraceRecord& record) {
     if (s.doDebug)
-        platform::DebugOutput(FormatTraceLine(LocalTraceTime(), record));
+        platform::StandardErrorOutput(FormatTraceLine(LocalTraceTime(), record));
 }
 
 void TraceTableEvent(const ModuleState& s, const TableEvent& e) {

@@ -1,6 +1,7 @@
 #include "links/include/ProtocolDll.h"
 #include "links/testsupport/LinkTestSupport.h"
 #include "sim/vx310sim/Simulator.h"
+#include "tests/support/CapturedStderr.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,6 +154,7 @@ protected:
 };
 
 TEST_F(KvProtoTrace, TracesMarkersAndCallsInTheirExactFormat) {
+    vxtest::ScopedDebugSwitch debugOn; // the ini path line is a developer trace
     folder.write("KVPROTO.ini", "[General]\nDoDebug=1\n[FUNCPREFIX]\nCHNTYPE03=ALT_\n"
                                 "[REMAP]\n5=2\n");
     load();

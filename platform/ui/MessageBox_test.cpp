@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -48,6 +49,9 @@ struct SeenBox {
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QString detailedText;
+    QWidget* parent = nullptr;
+    int height = 0;
     bool seen = false;
 };
 
@@ -66,6 +70,9 @@ void whenBoxShows(SeenBox& seen, std::function<void(QMessageBox*)> act) {
         seen.format = box->textFormat();
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
+        seen.detailedText = box->detailedText();
+        seen.parent = box->parentWidget();
+        seen.height = box->sizeHint().height();
         seen.seen = true;
         act(box);
     });
@@ -84,6 +91,7 @@ TEST(MessageBoxWithoutApplicationTest, AnswersWithoutShowingAnything) {
 }
 
 TEST(MessageBoxTest, TheAnswererSeesEveryRequestAndGivesTheAnswer) {
+    vxtest::ScopedDebugSwitch debugOn;
     struct Case {
         Buttons buttons;
         Icon icon;
@@ -217,4 +225,55 @@ TEST(MessageBoxTest, ABoxAskedOnAnotherThreadIsShownOnTheWindowThread) {
     EXPECT_TRUE(seen.seen);
     EXPECT_TRUE(onWindowThread);
     EXPECT_EQ(answer, IDYES);
+}
+
+TEST(MessageBoxTest, ALongListShowsItsFirstLinesAndTheCountWithTheWholeTextInTheDetails) {
+    app();
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) {
+        lines << QStringLiteral("VO-%1 Kohde %1 = M1F04: laite hylkäsi rivin").arg(i);
+    }
+    const QString text = lines.join('\n');
+    SeenBox seen;
+    whenBoxShows(seen, [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    MessageBox(text, "Virhe");
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.text.startsWith(lines.mid(0, 15).join('\n') + "\n\n"));
+    EXPECT_FALSE(seen.text.contains(lines[15]));
+    EXPECT_TRUE(seen.text.endsWith("(ja 135 riviä lisää: katso lisätiedot)"));
+    EXPECT_EQ(seen.detailedText, text);
+    EXPECT_LE(seen.height, QGuiApplication::primaryScreen()->availableGeometry().height());
+}
+
+TEST(MessageBoxTest, AShortTextIsShownWholeWithoutDetails) {
+    app();
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i) {
+        lines << QStringLiteral("Rivi %1").arg(i);
+    }
+    SeenBox seen;
+    whenBoxShows(seen, [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    MessageBox(lines.join('\n'), "Huomio");
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, lines.join('\n'));
+    EXPECT_TRUE(seen.detailedText.isEmpty());
+}
+
+TEST(MessageBoxTest, TheBoxBelongsToTheWindowInFrontNotToTheOneNamed) {
+    app();
+    QWidget mainWindow;
+    mainWindow.show();
+    QWidget connection(&mainWindow, Qt::Window);
+    connection.setWindowTitle("Yhteys");
+    connection.show();
+    QApplication::setActiveWindow(&connection);
+    ASSERT_EQ(QApplication::activeWindow(), &connection);
+
+    SeenBox seen;
+    whenBoxShows(seen, [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    EXPECT_EQ(MessageBox("Haluatko tallentaa muutokset?", "Tallenna", Buttons::YesNoCancel,
+                         Icon::Question, &mainWindow),
+              IDYES);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.parent, &connection);
 }

@@ -4,6 +4,8 @@
 // without linking vx_testsupport.
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -28,5 +30,30 @@ template <typename F> std::string capturedStderr(F body) {
     std::fclose(file);
     return text;
 }
+
+// Sets VX310_DEBUG (the switch of the developer traces) for the lifetime of the object and
+// restores what it was after.
+class ScopedDebugSwitch {
+public:
+    explicit ScopedDebugSwitch(const char* value = "1") {
+        if (const char* old = std::getenv("VX310_DEBUG"))
+            previous_ = old;
+        if (value)
+            ::setenv("VX310_DEBUG", value, 1);
+        else
+            ::unsetenv("VX310_DEBUG");
+    }
+    ~ScopedDebugSwitch() {
+        if (previous_)
+            ::setenv("VX310_DEBUG", previous_->c_str(), 1);
+        else
+            ::unsetenv("VX310_DEBUG");
+    }
+    ScopedDebugSwitch(const ScopedDebugSwitch&) = delete;
+    ScopedDebugSwitch& operator=(const ScopedDebugSwitch&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
 
 } // namespace vxtest

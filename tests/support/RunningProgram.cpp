@@ -21,6 +21,8 @@ bool RunningProgram::start(const std::string& program, const std::vector<std::st
     }
     options.captureStdout = true;
     options.captureStderr = true;
+    // Tests follow a program through its traces; a test's own entry wins.
+    options.environment.insert(options.environment.begin(), "VX310_DEBUG=1");
     if (!process_.start(program, arguments, options, error)) {
         return false;
     }
