@@ -11,7 +11,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("VX310Hub"));
-    app.setApplicationDisplayName(QStringLiteral("VX-310 Manager"));
     app.setQuitOnLastWindowClosed(false);
 
     platform::SingleInstance instance;

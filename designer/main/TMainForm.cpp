@@ -7,6 +7,7 @@
 #include "designer/main/WidgetLanguage.h"
 #include "platform/MessageAnswers.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,6 +129,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     IniFile ini(options_.programPath);
     LanguageSetting = ini.ReadLanguage();
     SetLanguage(LanguageSetting);
+    platform::ui::InstallQtTranslations(platform::ui::LanguageFromSetting(LanguageSetting));
 
     ReadVersionList();
 

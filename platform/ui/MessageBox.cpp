@@ -1,10 +1,12 @@
 #include "platform/ui/MessageBox.h"
 
 #include "platform/DebugOutput.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QStringList>
 #include <QThread>
 
 #include <mutex>
@@ -111,11 +113,50 @@ int answerFor(int clicked, Buttons buttons) {
     return NeutralAnswer(buttons);
 }
 
+// A box never taller than the screen: a long list shows its first lines and how many more there
+// are; the whole text is in the box's scrollable details.
+constexpr int kMostLinesShown = 20;
+constexpr int kLinesShownOfALongText = 15;
+
+QString moreLinesText(int count) {
+    switch (QtTranslationsLanguage()) {
+    case Language::English:
+        return QStringLiteral("(and %1 more lines: see the details)").arg(count);
+    case Language::Swedish:
+        return QStringLiteral("(och %1 rader till: se detaljerna)").arg(count);
+    case Language::Finnish:
+        break;
+    }
+    return QStringLiteral("(ja %1 riviä lisää: katso lisätiedot)").arg(count);
+}
+
+// The window the box belongs to is the one the user is looking at, so that a question asked
+// while another window of the program is in front is never hidden under it.
+QWidget* ownerWindow(QWidget* requested) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return requested;
+}
+
 // On the window thread.
 int showBox(const MessageRequest& r) {
-    QMessageBox box(messageIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.parent);
+    QWidget* owner = ownerWindow(r.parent);
+    QMessageBox box(messageIcon(r.icon), r.caption, QString(), standardButtons(r.buttons), owner);
     box.setTextFormat(Qt::PlainText);
-    if (r.parent == nullptr) {
+    const QStringList lines = r.text.split(QLatin1Char('\n'));
+    if (lines.size() > kMostLinesShown) {
+        box.setText(lines.mid(0, kLinesShownOfALongText).join(QLatin1Char('\n')) +
+                    QStringLiteral("\n\n") +
+                    moreLinesText(static_cast<int>(lines.size()) - kLinesShownOfALongText));
+        box.setDetailedText(r.text);
+    } else {
+        box.setText(r.text);
+    }
+    if (owner == nullptr) {
         box.setWindowModality(Qt::ApplicationModal);
     }
     // The first button is the default, as on Windows.
