@@ -302,6 +302,25 @@ TEST_F(DialogueFixture, EveryCodeAndPinSeenIsMaskedInTheLog) {
     EXPECT_TRUE(log.contains("TX: PAR WR 7 ****"));
 }
 
+TEST_F(DialogueFixture, ACodeIsMaskedOnlyWhereItStandsAsATokenOfItsOwn) {
+    device.answerFor = [](const std::string& command) {
+        std::string a = command.rfind("ACO 1234 SUOJA", 0) == 0
+                            ? "SUOJAUS: LAITETUNNUS=AB12/ HUOLTOKOODI=1234/"
+                            : "SARJANUMERO=12345 TYYPPI=A1234 1234";
+        Bytes b(a.begin(), a.end());
+        b.push_back(0);
+        return b;
+    };
+    ASSERT_TRUE(dialogue->CreateLog(folder.path()));
+    dialogue->SendString("ACO 1234 SUOJA");
+    dialogue->SendString("ACO SARJANUMERO");
+    const QStringList entries = LogEntries();
+    ASSERT_EQ(entries.size(), 4) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(entries[0], "TX: ACO **** $SJ");
+    EXPECT_EQ(entries[1], "RX: $SJS: $LT=AB12/ $HK=****/");
+    EXPECT_EQ(entries[3], "RX: SARJANUMERO=12345 TYYPPI=A1234 ****");
+}
+
 TEST_F(DialogueFixture, LogKeywordTokensIgnoreCase) {
     ASSERT_TRUE(dialogue->CreateLog(folder.path()));
     dialogue->WriteLog(QString("unlock Ohjelmointi suojaus SUOJA laitetunnus Huoltokoodi"));
