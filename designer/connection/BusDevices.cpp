@@ -121,7 +121,7 @@ bool DeviceCommands::FetchBusTransfers(BictTable& transfers) {
     }
     AddLine("Haetaan siirrettyjä mittauksia...");
     QByteArray answer = Send("485 BICT");
-    if (Refused(answer) || !answer.startsWith("485 BICT"))
+    if (Refused(answer))
         return Refuse(Failed(answer) ? QString(TextDialogue::ConnectionError)
                                      : "Mittausten siirtojen luku epäonnistui!");
     BictTable table = transfers;
@@ -130,6 +130,7 @@ bool DeviceCommands::FetchBusTransfers(BictTable& transfers) {
     answer = Trimmed(answer);
     if (answer.size() >= 13 && answer.contains('.')) {
         static const QRegularExpression entry("^(\\d{1,5})\\.(\\d{1,5}):(\\d{1,5})\\.(\\d{1,5})$");
+        // The answer's first nine characters ("485 BICT:") are skipped whatever they hold.
         const QList<QByteArray> words = Trimmed(answer.mid(9)).split(' ');
         int k = 0;
         for (const QByteArray& word : words) {

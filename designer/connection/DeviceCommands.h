@@ -49,8 +49,9 @@ public:
     // EntityNameTaken asks for the program-list search.
     static int ClassifyEntityAnswer(const QByteArray& answer);
     // Appends one line per fetched entity (short name, blank, long name, '=', code text and the
-    // answer's zero character) and returns the number of lines appended. `complete` is cleared
-    // when the connection was lost before the list was read to its end.
+    // answer's zero character) and returns the number of short names on the controller's list
+    // (a fetch that ends early appends fewer lines). `complete` is cleared when the connection
+    // was lost; a list cut short by it fetches no entity.
     int FetchEntities(QStringList& lines, bool* complete = nullptr);
 
     // --- bus devices and transfers (false: the read failed and the table was left as it was) ---

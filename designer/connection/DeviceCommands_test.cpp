@@ -6,6 +6,7 @@
 #include "tests/support/QtTestApplication.h"
 
 #include "designer/connection/ConnectFormCommands.h"
+#include "designer/connection/testing/FakeDevice.h"
 #include "platform/ui/MessageBox.h"
 
 #include "common/ClientConnection.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+
+#include <map>
 
 namespace {
 
@@ -90,6 +93,143 @@ TEST(CommandTexts, SeparatorsAndOverlongTextsAreRefused) {
     EXPECT_FALSE(DeviceCommands::CheckFourCharacters("Koodi", "123").isEmpty());
     EXPECT_FALSE(DeviceCommands::CheckFourCharacters("Koodi", "12/4").isEmpty());
     EXPECT_TRUE(DeviceCommands::CheckFourCharacters("Koodi", "AB12").isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers the simulator never gives: a scripted controller behind a scripted hub.
+
+using testing_support::FakeDevice;
+using testing_support::ScriptedHub;
+using testing_support::Text0;
+
+struct ScriptedAnswers : ::testing::Test {
+    FakeDevice device;
+    ScriptedHub hub{[this](const testing_support::Bytes& m) { return device.Handle(m); }};
+    TClientConnection link{"127.0.0.1", hub.port()};
+    DeviceFieldsRecord fields;
+    std::map<std::string, testing_support::Bytes> answers; // by command; "OK" otherwise
+    std::unique_ptr<TextDialogue> dialogue;
+    std::unique_ptr<DeviceCommands> commands;
+    QStringList progress;
+    bool keptOpen = false;
+
+    void SetUp() override {
+        ASSERT_TRUE(link.Connect());
+        fields.deviceId = "AB12";
+        fields.slaveMethodChosen = true;
+        answers["ACO 1234 SUOJA"] = Text0("SUOJAUS: LAITETUNNUS=AB12");
+        device.answerFor = [this](const std::string& command) {
+            auto it = answers.find(command);
+            return it != answers.end() ? it->second : Text0("OK");
+        };
+        TextDialogue::Callbacks callbacks;
+        callbacks.progress = [this](const QString& line) { progress << line; };
+        dialogue = std::make_unique<TextDialogue>(&link, fields, "1234", callbacks);
+        ASSERT_TRUE(dialogue->OpenKvproto());
+        commands = std::make_unique<DeviceCommands>(
+            DeviceConversation{*dialogue,
+                               [this](const QString& line) { progress << line; },
+                               [this] { keptOpen = true; },
+                               {},
+                               {}});
+        progress.clear();
+    }
+    size_t Sent(const std::string& prefix) {
+        size_t n = 0;
+        for (const std::string& c : device.Commands())
+            n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(ScriptedAnswers, DipSwitchNeedsABlankAfterItsNumber) {
+    using Dip = DeviceCommands::DipSwitch;
+    struct Case {
+        std::string answer; // the zero character follows
+        Dip result;
+    };
+    const Case cases[] = {
+        {"485 STAT: DIP=128 ADDR=0", Dip::Master},
+        {"485 STAT: DIP=127 ADDR=0", Dip::Slave},
+        {"485 STAT: DIP=1234 ", Dip::Master},
+        {"485 STAT: DIP=65535", Dip::Failed},  // nothing after the number
+        {"485 STAT: DIP=65535 ", Dip::Failed}, // the blank is not among the five characters
+        {"485 STAT: DIP=128", Dip::Failed},    // its zero character is no blank
+        {"485 STAT: DIP=123456 X", Dip::Failed},
+        {"485 STAT: DIP=1x8 X", Dip::Failed},
+        {"485 STAT: DIP=", Dip::Failed},
+        {"485 STAT: ADDR=0", Dip::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answers["485 STAT"] = Text0(c.answer);
+        EXPECT_EQ(commands->ReadDipSwitch(), c.result);
+    }
+}
+
+TEST_F(ScriptedAnswers, TransferAnswerSkipsItsFirstNineCharacters) {
+    DeviceCommands::BictTable transfers{};
+    transfers[1].switchIndex = 3;
+    answers["485 BICT"] = Text0("BICT-LST: 1.5:255.56 2.7:0.57");
+    ASSERT_TRUE(commands->FetchBusTransfers(transfers));
+    EXPECT_EQ(transfers[0], (Tables::BICT{1, 255, 5, 56, 0}));
+    EXPECT_EQ(transfers[1], (Tables::BICT{2, 0, 7, 57, 3}));
+    EXPECT_EQ(transfers[2], (Tables::BICT{0, 0, 0, 0, 0}));
+    // Too short to hold a transfer after the skipped characters: an empty table.
+    answers["485 BICT"] = Text0("485 BICT:");
+    ASSERT_TRUE(commands->FetchBusTransfers(transfers));
+    EXPECT_EQ(transfers[0], (Tables::BICT{0, 0, 0, 0, 0}));
+    EXPECT_EQ(transfers[1].switchIndex, 3);
+}
+
+TEST_F(ScriptedAnswers, EntityAnswerTooShortForItsAcoGivesNoVerdict) {
+    struct Case {
+        std::string answer;
+        bool verdictShown;
+    };
+    const Case cases[] = {
+        {"OK", false},     // three characters with the zero: less than 0 + 4
+        {"ABC", true},     // four
+        {"xxACO", false},  // six, "ACO" at 3
+        {"xxACO12", true}, // eight
+        {"Jotain muuta", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answers["ACO 1234 +VO-01 Valot=M1F01"] = Text0(c.answer);
+        progress.clear();
+        keptOpen = false;
+        EXPECT_EQ(commands->ProgramEntity("+VO-01 Valot=M1F01"), DeviceCommands::EntityUnexpected);
+        EXPECT_EQ(progress.contains("Odottamaton virhe!"), c.verdictShown);
+        EXPECT_EQ(progress.contains("Virhe!"), c.verdictShown);
+        EXPECT_EQ(keptOpen, c.verdictShown);
+    }
+}
+
+TEST_F(ScriptedAnswers, EntityFetchCountsTheNamesOnTheList) {
+    answers["ACO TOIMINNOT"] = Text0("TOIMINNOT: VO-01/VO-02/HA-01 ...jatkuu...");
+    answers["ACO 1 TOIMINNOT"] = Text0("#NA");
+    answers["ACO 1234 OHJELMOINTI VO-01"] = Text0("ACO 1234 OHJELMOINTI: VO-01 Valot=M1F01");
+    answers["ACO 1234 OHJELMOINTI VO-02"] = Text0("Virhe! OHJELMOINTI: VO-02");
+    QStringList lines;
+    bool complete = false;
+    EXPECT_EQ(commands->FetchEntities(lines, &complete), 3);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(lines, QStringList{QString("VO-01 Valot=M1F01") + QChar(0)});
+    EXPECT_EQ(Sent("ACO 1234 OHJELMOINTI HA-01"), 0u) << "the fetch ends at the refusal";
+}
+
+TEST_F(ScriptedAnswers, EntityListLostEndsTheFetchWithoutAskingForEntities) {
+    answers["ACO TOIMINNOT"] = Text0("TOIMINNOT: VO-01/VO-02 ...jatkuu...");
+    answers["ACO 1 TOIMINNOT"] = Text0("x"); // one character: no answer, every try
+    QStringList lines;
+    bool complete = true;
+    EXPECT_EQ(commands->FetchEntities(lines, &complete), 2);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(Sent("ACO 1234 OHJELMOINTI"), 0u);
+    EXPECT_EQ(Sent("UNLOCK"), 2u) << "only the lost page's own retries";
+    EXPECT_EQ(progress.count(TextDialogue::ConnectionError), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,7 +395,8 @@ TEST_F(Conversations, EntityListCutShortByALostConnectionIsIncomplete) {
     sim->addFault(f);
     QStringList lines;
     bool complete = true;
-    EXPECT_EQ(commands->FetchEntities(lines, &complete), 1);
+    EXPECT_EQ(commands->FetchEntities(lines, &complete), 3) << "the names on the list";
+    EXPECT_EQ(lines.size(), 1);
     EXPECT_FALSE(complete);
     EXPECT_TRUE(progress.contains(TextDialogue::ConnectionError));
 
@@ -450,10 +591,15 @@ TEST_F(Conversations, DeviceInformationAlarmNumbersAndProtection) {
     EXPECT_EQ(state.smsCentre, (vxsim::SimAlarmNumber{"VIESTIKESKUS", "+358401"}));
     EXPECT_EQ(state.pin, "4321");
 
+    // "PAR 12345" and its zero character are ten characters: too short to be a number.
     QString number = "x";
     QString alarmName = "x";
     ASSERT_TRUE(commands->FetchAlarmNumber(3, number, alarmName));
-    EXPECT_EQ(number, "12345");
+    EXPECT_EQ(number, "+358---");
+    EXPECT_EQ(alarmName, "KIINT.HOITAJA");
+    EXPECT_TRUE(commands->WriteAlarmNumber(3, "123456", "KOTI"));
+    ASSERT_TRUE(commands->FetchAlarmNumber(3, number, alarmName));
+    EXPECT_EQ(number, "123456");
     EXPECT_EQ(alarmName, "KOTI");
     ASSERT_TRUE(commands->FetchAlarmNumber(2, number, alarmName));
     EXPECT_EQ(number, "+358---");

@@ -17,6 +17,7 @@ constexpr int kFirstAlarmNumber = 89; // + n
 constexpr int kDeviceId = 120;
 constexpr int kSimPin = 154;
 constexpr int kAlarmEchoSends = 5;
+constexpr int kLongestAnswerWithoutNumber = 10;
 constexpr int kProtectionTries = 5;
 
 const char* const kDefaultAlarmNames[4] = {"PALOLAITOS", "VARTIOINTILIIKE", "KIINT.HOITAJA",
@@ -115,10 +116,11 @@ bool DeviceCommands::FetchAlarmNumber(int n, QString& number, QString& name) {
         return Refuse(TextDialogue::ConnectionError);
     if (WithoutTerminator(answer) == echo)
         return Refuse("Laite ei vastannut hälytysnumeron " + QString::number(n) + " kyselyyn.");
-    QByteArray value = ParameterValue(answer);
+    // An answer of ten characters or fewer, its zero character counted, holds no number.
     QString newNumber = kDefaultAlarmNumber;
     QString newName = kDefaultAlarmNames[n - 1];
-    if (!value.isEmpty()) {
+    if (answer.size() > kLongestAnswerWithoutNumber) {
+        const QByteArray value = ParameterValue(answer);
         QByteArray nameValue;
         if (!ReadParameter(kFirstAlarmNumber + n, nameValue, " 21"))
             return Refuse(TextDialogue::ConnectionError);

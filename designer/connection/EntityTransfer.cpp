@@ -107,8 +107,10 @@ int DeviceCommands::ProgramEntity(const QString& entityText) {
         AddLine("Lähetetty");
         return code;
     }
-    if (answer.isEmpty())
-        return code; // the dialogue has said why nothing was sent
+    // Too short to be the controller's answer to this command (nothing, or nothing beyond its
+    // "ACO"): no verdict is shown.
+    if (answer.size() < pos1(answer, "ACO") + 4)
+        return EntityUnexpected;
     AddLine("Virhe!");
     switch (code) {
     case EntityNameTaken:
@@ -163,8 +165,9 @@ int DeviceCommands::FetchEntities(QStringList& lines, bool* complete) {
             break;
         }
         if (TextDialogue::IsConnectionError(answer)) {
+            // No entity would answer either.
             connectionLost();
-            break;
+            return static_cast<int>(names.size());
         }
         if (answer.isEmpty() || Holds(answer, "Virhe"))
             break;
@@ -184,7 +187,6 @@ int DeviceCommands::FetchEntities(QStringList& lines, bool* complete) {
     }
 
     const QByteArray prefix = Bytes("ACO " + m_Dialogue.ServiceCode() + " OHJELMOINTI: ");
-    int fetched = 0;
     for (const QByteArray& name : names) {
         QByteArray answer =
             Send("ACO " + m_Dialogue.ServiceCode() + " OHJELMOINTI " + TextDialogue::Decode(name));
@@ -201,8 +203,7 @@ int DeviceCommands::FetchEntities(QStringList& lines, bool* complete) {
         answer.replace("(#)", "");
         QString line = TextDialogue::Decode(answer);
         lines.append(line);
-        ++fetched;
         AddLine("Haettu: " + TextDialogue::Decode(WithoutNuls(answer)));
     }
-    return fetched;
+    return static_cast<int>(names.size());
 }

@@ -100,17 +100,16 @@ DeviceCommands::DipSwitch DeviceCommands::ReadDipSwitch() {
         Refuse("DIP-kytkimen luku epäonnistui!");
         return DipSwitch::Failed;
     }
-    // The number ends at a blank or at the end of the answer.
-    qsizetype begin = at + 4;
-    qsizetype end = begin;
-    while (end < answer.size() && end - begin < 5 && answer[end] >= '0' && answer[end] <= '9')
-        ++end;
-    bool terminated = end == answer.size() || answer[end] == ' ' || answer[end] == '\0';
-    if (end == begin || !terminated) {
+    // The number ends at a blank among the five characters after "DIP="; without one (the
+    // answer's end or its zero character comes first) the value is not known to be whole.
+    const QByteArray field = answer.mid(at + 4, 5);
+    const qsizetype blank = field.indexOf(' ');
+    bool number = false;
+    const int value = blank < 0 ? 0 : Trimmed(field.left(blank)).toInt(&number, 10);
+    if (!number) {
         Refuse("DIP-kytkimen luku epäonnistui!");
         return DipSwitch::Failed;
     }
-    int value = answer.mid(begin, end - begin).toInt();
     if (value & kMasterSwitch) {
         AddLine("Master");
         return DipSwitch::Master;
