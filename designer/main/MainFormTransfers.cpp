@@ -432,14 +432,16 @@ void TMainForm::ToHwBtnClick() {
 }
 
 void TMainForm::FromHwBtnClick() {
-    if (Doc.BusChangesPending && !AskToDestroyBusEdits(this))
-        return;
-    const bool ok = ReadWithConnectWindow([this](TConnectForm& window, DeviceCommands& commands) {
+    // No keeps the hand-made bus edits: only the bus read is left out.
+    const bool readBus = !Doc.BusChangesPending || AskToDestroyBusEdits(this);
+    const bool ok = ReadWithConnectWindow([&](TConnectForm& window, DeviceCommands& commands) {
         const int page = PageControl1->currentIndex();
         PageControl1->setCurrentIndex(EntityPage);
         bool all = ReadEntitiesFromDevice(window, commands);
-        PageControl1->setCurrentIndex(BusPage);
-        all = ReadBusData(window, commands) && all;
+        if (readBus) {
+            PageControl1->setCurrentIndex(BusPage);
+            all = ReadBusData(window, commands) && all;
+        }
         PageControl1->setCurrentIndex(DevicePage);
         all = ReadDeviceInfo(window, commands) && all;
         PageControl1->setCurrentIndex(page);

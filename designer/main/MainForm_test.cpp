@@ -5,6 +5,8 @@
 #include "tests/support/QtTestApplication.h"
 
 #include "common/testing/ScriptedHub.h"
+#include "designer/connection/TConnectForm.h"
+#include "designer/connection/testing/FakeDevice.h"
 #include "platform/MessageAnswers.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBox.h"
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 using namespace designer;
 using testing_support::Bytes;
@@ -50,6 +54,7 @@ struct Message {
     QString text;
     QString caption;
     platform::ui::Buttons buttons;
+    platform::ui::Icon icon = platform::ui::Icon::None;
 };
 
 struct MainFormFixture : ::testing::Test {
@@ -64,7 +69,7 @@ struct MainFormFixture : ::testing::Test {
         programPath = folder.path() + "/Configurator/VX310Designer";
         answerer = std::make_unique<platform::ui::ScopedAnswerer>(
             platform::ui::Answerer([this](const platform::ui::MessageRequest& r) {
-                messages.push_back({r.text, r.caption, r.buttons});
+                messages.push_back({r.text, r.caption, r.buttons, r.icon});
                 if (r.buttons == platform::ui::Buttons::Ok)
                     return platform::IDOK;
                 if (!answers.empty()) {
@@ -140,6 +145,41 @@ TEST_F(MainFormFixture, CodesAndPinShowTheirTextOnlyWhileEdited) {
     auto w = Make();
     for (QLineEdit* e : {w->HuoltokoodiEdit, w->UusiHuoltokoodiEdit, w->PINEdit})
         EXPECT_EQ(e->echoMode(), QLineEdit::PasswordEchoOnEdit) << e->objectName().toStdString();
+}
+
+TEST_F(MainFormFixture, LeavingAWrongCodeOrPinSaysWhyWithItsIcon) {
+    using platform::ui::Icon;
+    struct Case {
+        const char* edit;
+        const char* text;
+        const char* caption; // empty: no message
+        Icon icon;
+    };
+    const Case cases[] = {
+        {"HuoltokoodiEdit", "12a", "Huoltokoodi", Icon::Information},
+        {"HuoltokoodiEdit", "12-4", "Huoltokoodi", Icon::Information},
+        {"HuoltokoodiEdit", "12aB", "", Icon::None},
+        {"PINEdit", "123", "PIN", Icon::Error},
+        {"PINEdit", "12a4", "PIN", Icon::Error},
+        {"PINEdit", "1234", "", Icon::None},
+    };
+    auto w = Make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+        auto* edit = w->findChild<QLineEdit*>(c.edit);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(c.text);
+        messages.clear();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+        if (*c.caption == '\0') {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, c.caption);
+        EXPECT_EQ(messages[0].icon, c.icon);
+    }
 }
 
 TEST_F(MainFormFixture, OperatorChoiceSetsTheCentreAndATypedNumberSelectsIt) {
@@ -242,8 +282,9 @@ TEST_F(MainFormFixture, CommandLine) {
         QString host;
     };
     for (const Case& c :
-         {Case{{"prog"}, true, "localhost"}, Case{{"host=server"}, true, "localhost"},
-          Case{{"prog", "HOST=Server"}, true, "server"},
+         {Case{{"prog"}, true, "localhost"}, Case{{"prog", "host=server"}, true, "localhost"},
+          Case{{"prog", "launch=manager"}, true, "localhost"},
+          Case{{"prog", "HOST=Server", "LANG=ENG"}, true, "server"},
           Case{{"prog", "host=", "host=other"}, false, "localhost"},
           Case{{"prog", "LAUNCH=Manager", "LANG=ENG"}, false, "localhost"}}) {
         MainFormOptions o = Options();
@@ -681,6 +722,78 @@ TEST_F(MainFormFixture, RegistersWithARunningHubSendsAliveAndLogsOff) {
             writes.emplace_back(m.begin() + 5, m.end());
     EXPECT_EQ(writes, (std::vector<std::string>{"Alive ID04", "Logoff ID04"}));
     EXPECT_TRUE(messages.empty());
+}
+
+// --- transfers against a scripted controller ---------------------------------------------
+
+struct ScriptedController : MainFormFixture {
+    testing_support::FakeDevice device;
+    ScriptedHub hub{[this](const Bytes& m) { return device.Handle(m); }};
+    std::map<std::string, std::string> replies; // by command; "OK" otherwise
+    QTimer sulje; // presses "Sulje" of a connection window that waits for it
+
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        replies = {{"ACO 1234 SUOJA", "SUOJAUS: LAITETUNNUS=AB12"},
+                   {"ACO TOIMINNOT", "#NA"},
+                   {"ACO 1234 MITTAUKSET B", "#NA"},
+                   {"ACO LAITTEET", "#NA"},
+                   {"485 BICT", "485 BICT:"},
+                   {"485 STAT", "485 STAT: DIP=128 ADDR=0"},
+                   {"ACO YLEISTIEDOT", "YLEISTIEDOT: VX-310 2.4.9/ Tie 1/ Uusi omistaja"},
+                   {"PAR RD 120", "PAR AB12"},
+                   {"ACO 1 1234 h\x7Bl.num", "HÄL.NUMEROT: nro5: KESKUS +358401"}};
+        device.answerFor = [this](const std::string& command) {
+            auto it = replies.find(command);
+            return testing_support::Text0(it != replies.end() ? it->second : "OK");
+        };
+        QObject::connect(&sulje, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TConnectForm*>(w);
+                    f && f->isVisible() && f->Button1->isVisible() && f->Button1->text() == "Sulje")
+                    f->Button1->click();
+        });
+        sulje.start(20);
+    }
+    std::unique_ptr<TMainForm> MakeConnected() {
+        MainFormOptions o = Options();
+        o.connectToHub = true;
+        o.hubPort = hub.port();
+        auto w = std::make_unique<TMainForm>(o);
+        w->Doc.device.deviceId = "AB12";
+        w->Doc.device.serviceCode = "1234";
+        w->ShowDocument();
+        return w;
+    }
+    size_t Sent(const std::string& prefix) {
+        size_t n = 0;
+        for (const std::string& c : device.Commands())
+            n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(ScriptedController, ReadAllWithNoToTheBusWarningSkipsOnlyTheBusRead) {
+    auto w = MakeConnected();
+    w->Doc.PointTables.busdevice[7] = {"Pumppu", "CD34", 2};
+    w->Doc.PointTables.bict[0] = {7, 0, 18, 19, 0};
+    w->Doc.BusChangesPending = true;
+    answers = {platform::IDNO};
+    w->FromHwBtnClick();
+    EXPECT_TRUE(Said(QString::fromUtf8("Tietojen hakeminen tuhoaa")));
+    EXPECT_EQ(Sent("ACO TOIMINNOT"), 1u);
+    EXPECT_EQ(Sent("ACO YLEISTIEDOT"), 1u);
+    EXPECT_EQ(Sent("ACO LAITTEET"), 0u);
+    EXPECT_EQ(Sent("485 BICT"), 0u);
+    EXPECT_EQ(w->Doc.PointTables.busdevice[7].name, "Pumppu");
+    EXPECT_EQ(w->Doc.PointTables.bict[0], (Tables::BICT{7, 0, 18, 19, 0}));
+    EXPECT_TRUE(w->Doc.BusChangesPending);
+
+    // Yes reads the bus as well.
+    answers = {platform::IDYES};
+    w->FromHwBtnClick();
+    EXPECT_EQ(Sent("ACO LAITTEET"), 1u);
+    EXPECT_EQ(Sent("485 BICT"), 1u);
 }
 
 TEST_F(MainFormFixture, HubFullStaysUnregistered) {

@@ -747,8 +747,9 @@ void TMainForm::ConnectHandlers() {
 // Start-up and shut-down
 
 bool TMainForm::ParseCommandLine() {
+    // The program's path comes first; a single argument after it is not parsed.
     const QStringList& args = options_.arguments;
-    if (args.size() < 2)
+    if (args.size() < 3)
         return true;
     bool splash = true;
     for (const QString& arg : args) {
@@ -1009,6 +1010,7 @@ void TMainForm::GSMOperatorCBChange() {
 bool TMainForm::CheckLeavingEdit(QLineEdit* edit) {
     QString message;
     QString caption;
+    Icon icon = Icon::Information; // a service code to correct; a wrong PIN is a stop
     if (edit == HuoltokoodiEdit && !IsValidServiceCode(edit->text())) {
         const CheckMessage m = ServiceCodeMessage(LanguageSetting);
         message = m.text;
@@ -1023,11 +1025,12 @@ bool TMainForm::CheckLeavingEdit(QLineEdit* edit) {
             const CheckMessage m = PinMessage(fault, LanguageSetting);
             message = m.text;
             caption = m.caption;
+            icon = Icon::Error;
         }
     }
     if (message.isEmpty())
         return true;
-    platform::ui::MessageBox(message, caption, Buttons::Ok, Icon::Warning, this);
+    platform::ui::MessageBox(message, caption, Buttons::Ok, icon, this);
     QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
     return false;
 }
