@@ -1,6 +1,7 @@
 // VX310Designer: one running copy per user and install folder; a second start brings the first
 // to the front and ends with status 1.
 
+#include "designer/creation/TManualCreateForm.h"
 #include "designer/main/TMainForm.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/RaiseWindow.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     designer::MainFormOptions options;
     options.arguments = QApplication::arguments();
     options.programPath = QApplication::applicationFilePath();
+    designer::InstallManualCreateForm(options.programPath);
     designer::TMainForm window(options);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window] { platform::ui::RestoreAndRaise(&window); });
