@@ -28,8 +28,13 @@ function(vx_link_library target)
     install(TARGETS ${target} LIBRARY DESTINATION .)
 endfunction()
 
-# vx_data_file(<source> <folder>): a file that ships beside the programs (ini files and the like).
+# vx_data_file(<source> <folder> [REPLACE]): a file that ships beside the programs (ini files and
+# the like). A settings file is copied into build/bin only where none is there yet, so what a
+# user changed there (a COM port, a time-out) stays through every configure and build, as an
+# installed suite keeps its settings. REPLACE is for data that is no setting (the demonstration
+# controller's scenario): a newer source replaces the copy.
 function(vx_data_file source folder)
+    cmake_parse_arguments(D "REPLACE" "" "" ${ARGN})
     get_filename_component(name ${source} NAME)
     if(folder STREQUAL "")
         set(out ${VX_BIN_DIR})
@@ -38,9 +43,15 @@ function(vx_data_file source folder)
         set(out ${VX_BIN_DIR}/${folder})
         set(dest ${folder})
     endif()
-    configure_file(${source} ${out}/${name} COPYONLY)
-    install(FILES ${source} DESTINATION ${dest})
     get_filename_component(absolute ${source} ABSOLUTE)
+    if(D_REPLACE)
+        configure_file(${absolute} ${out}/${name} COPYONLY)
+    else()
+        if(NOT EXISTS ${out}/${name})
+            file(COPY ${absolute} DESTINATION ${out})
+        endif()
+    endif()
+    install(FILES ${source} DESTINATION ${dest})
     if(folder STREQUAL "")
         set(relative ${name})
     else()
