@@ -58,17 +58,28 @@ Profile::Profile(std::string path) : path_(std::move(path)) {
 
 void Profile::parse(const std::string& text) {
     lines_.clear();
-    if (text.find("\r\n") == std::string::npos && text.find('\n') != std::string::npos)
-        lineEnd_ = "\n";
+    size_t crlf = 0;
+    size_t lf = 0;
+    for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+        ++(i > 0 && text[i - 1] == '\r' ? crlf : lf);
+    lineEnd_ = lf > crlf ? "\n" : "\r\n";
+    finalLineEnd_ = text.empty() || text.back() == '\n';
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? text.size() : nl + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
+        std::string end;
+        if (nl != std::string::npos) {
+            end = "\n";
+            if (lineEnd_ == "\r\n" && !raw.empty() && raw.back() == '\r') {
+                raw.pop_back();
+                end = "\r\n";
+            }
+        }
         Line line;
         line.raw = raw;
+        line.end = end;
         std::string t = trimmed(raw);
         if (!t.empty() && t.front() == '[') {
             size_t close = t.find(']');
@@ -193,6 +204,7 @@ void Profile::setValue(const std::string& section, const std::string& key,
         // Keep the key as it was spelt in the file.
         kl.key = lines_[static_cast<size_t>(k)].key;
         kl.raw = kl.key + "=" + value;
+        kl.end = lines_[static_cast<size_t>(k)].end;
         lines_[static_cast<size_t>(k)] = kl;
         return;
     }
@@ -239,9 +251,10 @@ void Profile::removeSection(const std::string& section) {
 
 std::string Profile::text() const {
     std::string out;
-    for (const Line& l : lines_) {
-        out += l.raw;
-        out += lineEnd_;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i].raw;
+        if (i + 1 < lines_.size() || finalLineEnd_)
+            out += lines_[i].end.empty() ? lineEnd_ : lines_[i].end;
     }
     return out;
 }

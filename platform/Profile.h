@@ -3,7 +3,8 @@
 // Windows private-profile (ini) files in plain C++: sections and keys are matched without regard
 // to case and the first match wins; values are the file's bytes (Windows-1252 in the suite's
 // files), decoded by the caller. A missing file or key gives the default. Writing changes one
-// value and keeps every other line; the file is replaced atomically.
+// value and keeps every other line byte for byte, line ends included; the file is replaced
+// atomically.
 
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ public:
 private:
     struct Line {
         std::string raw;     // the line without its line end
+        std::string end;     // its line end as read; empty: the file's line end
         std::string section; // for section lines: the section's name
         std::string key;     // for key lines: the key as written
         bool isSection = false;
@@ -62,7 +64,10 @@ private:
 
     std::string path_;
     std::vector<Line> lines_;
+    // The line end of lines added, and the one that parts lines: CR LF unless most lines of the
+    // file end with a bare LF. In such a file a CR before the LF belongs to the value.
     std::string lineEnd_ = "\r\n";
+    bool finalLineEnd_ = true; // false when the file's last line had no line end
     bool existed_ = false;
 };
 

@@ -150,4 +150,46 @@ TEST_F(ProfileTest, ListsSectionsAndKeysAndRemovesThem) {
     EXPECT_EQ(p.text(), "[One]\nB=2\n[one]\nD=4\n") << "keeps the file's own line ends";
 }
 
+// Each row: the file as found, one value changed, what the value reads and the file saved.
+TEST_F(ProfileTest, KeepsTheFilesLineEndsAndACarriageReturnThatBelongsToAValue) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string key;   // the key of section S that is read
+        std::string value; // what it reads
+        std::string after; // the file after B is set to 2
+    };
+    const Case cases[] = {
+        {"LF file: a CR before the line end is part of the value", "[S]\nA=x\r\nB=1\nC=z\n", "A",
+         "x\r", "[S]\nA=x\r\nB=2\nC=z\n"},
+        {"CR LF file", "[S]\r\nA=x\r\nB=1\r\n", "A", "x", "[S]\r\nA=x\r\nB=2\r\n"},
+        {"CR LF file: a second CR is part of the value", "[S]\r\nA=x\r\r\nB=1\r\n", "A", "x\r",
+         "[S]\r\nA=x\r\r\nB=2\r\n"},
+        {"CR LF file with one bare LF line", "[S]\r\nA=x\nB=1\r\nC=z\r\n", "A", "x",
+         "[S]\r\nA=x\nB=2\r\nC=z\r\n"},
+        {"LF file: the CR goes with the value it belonged to", "[S]\nA=x\nB=1\r\n", "B", "1\r",
+         "[S]\nA=x\nB=2\n"},
+        {"no line end after the last line", "[S]\nA=x\nB=1\nC=z", "C", "z", "[S]\nA=x\nB=2\nC=z"},
+        {"a key added to an LF file", "[S]\nA=x\n", "A", "x", "[S]\nA=x\nB=2\n"},
+        {"a key added after a last line without end", "[S]\r\nA=x", "A", "x", "[S]\r\nA=x\r\nB=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.before);
+        Profile p(path_);
+        EXPECT_EQ(p.value("S", c.key), c.value);
+        EXPECT_EQ(p.text(), c.before) << "an unchanged profile writes the file as it was";
+        p.setValue("S", "B", "2");
+        ASSERT_TRUE(p.save());
+        EXPECT_EQ(read(), c.after);
+    }
+    // A value ending in CR written to either kind of file reads back whole.
+    for (const std::string before : {"[S]\nA=x\n", "[S]\r\nA=x\r\n"}) {
+        write(before);
+        ASSERT_TRUE(platform::WritePrivateProfileString("S", "B", "v\r", path_));
+        EXPECT_EQ(platform::GetPrivateProfileString("S", "B", "", path_), "v\r");
+        EXPECT_EQ(platform::GetPrivateProfileString("S", "A", "", path_), "x");
+    }
+}
+
 } // namespace
