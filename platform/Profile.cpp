@@ -263,57 +263,98 @@ bool Profile::save(std::string* error) const {
     return ReplaceFileAtomically(path_, text(), error);
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
-                           bool durable) {
+namespace {
+
+// The file a save replaces: the target of a symbolic link, so that the link stays.
+std::string fileToReplace(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself survive a crash; the file is already in place, so a failure here
+// is not reported.
+void syncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const std::string& requestedPath, const std::string& bytes,
+                           std::string* error, bool durable, NewFileAccess access) {
     auto fail = [&](const std::string& what) {
         if (error)
             *error = what + ": " + std::strerror(errno);
         return false;
     };
-    if (path.empty()) {
+    if (requestedPath.empty()) {
         errno = EINVAL;
         return fail("no file name");
     }
+    const std::string path = fileToReplace(requestedPath);
+    mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0644;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+
+    // mkstemp creates the file 0600: nothing of it is readable by others while it is written,
+    // nor if the save is killed half-way.
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return fail("cannot create a temporary file beside " + path);
-    std::string tmp(name.data());
-    mode_t mode = 0644;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    fchmod(fd, mode);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = saved;
-            return fail("cannot write " + tmp);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
-        int saved = errno;
+    const std::string tmp(name.data());
+    auto discard = [&](const std::string& what) {
+        const int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
-        return fail("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
+        return fail(what);
+    };
+    if (!writeAll(fd, bytes) || (durable && ::fsync(fd) != 0) || ::fchmod(fd, mode) != 0) {
+        const int saved = errno;
+        ::close(fd);
         errno = saved;
-        return fail("cannot replace " + path);
+        return discard("cannot write " + tmp);
     }
+    if (::close(fd) != 0)
+        return discard("cannot write " + tmp);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0)
+        return discard("cannot replace " + path);
+    if (durable)
+        syncFolderOf(path);
     return true;
 }
 

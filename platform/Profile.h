@@ -79,12 +79,19 @@ long GetPrivateProfileInt(const std::string& section, const std::string& key, lo
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path);
 
-// Replaces a file atomically with the given bytes (temporary file in the same folder, then
-// rename); keeps the old file's permissions. Used by every writer of settings and documents that
-// is not Qt-based.
+// Who may read a file that a save creates: everyone (0644), or only its owner (0600) for files
+// that hold a service code or a PIN. A file that is replaced keeps the mode it had.
+enum class NewFileAccess { Everyone, OwnerOnly };
+
+// Replaces a file atomically with the given bytes: a temporary file in the same folder (readable
+// by its owner only while it is written), every write checked, then renamed over the old file.
+// On any failure the old file is left as it was and the temporary file is removed. A path that
+// is a symbolic link replaces the file the link points at. Used by every writer of settings and
+// documents.
 // With durable false the data is not flushed to the disk before the rename: for files that only
 // show a running program's state, where a flush would stall the program under load.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
-                           std::string* error = nullptr, bool durable = true);
+                           std::string* error = nullptr, bool durable = true,
+                           NewFileAccess access = NewFileAccess::Everyone);
 
 } // namespace platform

@@ -1,9 +1,11 @@
 #include "platform/Profile.h"
 
+#include "tests/support/CutShortWrites.h"
 #include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +192,132 @@ TEST_F(ProfileTest, KeepsTheFilesLineEndsAndACarriageReturnThatBelongsToAValue) 
         EXPECT_EQ(platform::GetPrivateProfileString("S", "B", "", path_), "v\r");
         EXPECT_EQ(platform::GetPrivateProfileString("S", "A", "", path_), "x");
     }
+}
+
+// --- ReplaceFileAtomically ---
+
+class ReplaceFileTest : public ::testing::Test {
+protected:
+    static mode_t modeOf(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    std::vector<std::string> filesIn(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    vxtest::TempFolder folder_{"vxreplace"};
+};
+
+TEST_F(ReplaceFileTest, NewFilesTakeTheirAccessAndReplacedFilesKeepTheirMode) {
+    using platform::NewFileAccess;
+    struct Case {
+        const char* what;
+        int existingMode; // -1: no file yet
+        NewFileAccess access;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new shared file", -1, NewFileAccess::Everyone, 0644},
+        {"new file with a code", -1, NewFileAccess::OwnerOnly, 0600},
+        {"replaced group-readable file", 0640, NewFileAccess::OwnerOnly, 0640},
+        {"replaced private file", 0600, NewFileAccess::Everyone, 0600},
+        {"replaced group-writable file", 0664, NewFileAccess::Everyone, 0664},
+        {"replaced read-only file", 0444, NewFileAccess::OwnerOnly, 0444},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder_.file("F" + std::to_string(n++) + ".310");
+        if (c.existingMode >= 0) {
+            vxtest::writeFile(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        std::string error;
+        ASSERT_TRUE(platform::ReplaceFileAtomically(path, "new", &error, true, c.access)) << error;
+        EXPECT_EQ(vxtest::readFile(path), "new");
+        EXPECT_EQ(modeOf(path), c.expected) << std::oct << modeOf(path);
+    }
+}
+
+TEST_F(ReplaceFileTest, ASaveKilledHalfWayLeavesTheOldFileAndOnlyAnOwnerOnlyCopy) {
+    const std::string path = folder_.file("KOULU.310");
+    vxtest::writeFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    // The file-size limit raises SIGXFSZ in the middle of the write and the child dies there.
+    const int code = vxtest::RunWithFileSizeLimit(
+        100,
+        [&] {
+            platform::ReplaceFileAtomically(path, std::string(5000, 'x'), nullptr, true,
+                                            platform::NewFileAccess::Everyone);
+            return 0;
+        },
+        true);
+    ASSERT_EQ(code, 128 + SIGXFSZ);
+    EXPECT_EQ(vxtest::readFile(path), "old");
+    const std::vector<std::string> names = filesIn(folder_.path());
+    ASSERT_EQ(names.size(), 2u);
+    const std::string left = folder_.file(names[0] == "KOULU.310" ? names[1] : names[0]);
+    EXPECT_EQ(modeOf(left), 0600u) << "the unfinished copy is readable by others";
+}
+
+TEST_F(ReplaceFileTest, ASaveCutShortBySizeFailsWhereverItIsCut) {
+    const std::string path = folder_.file("A.INI");
+    const std::string bytes(3 * 4096 + 17, 'y');
+    for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{4096}, rlim_t{bytes.size() - 1}}) {
+        SCOPED_TRACE(limit);
+        vxtest::writeFile(path, "old");
+        const int code = vxtest::RunWithFileSizeLimit(limit, [&] {
+            std::string error;
+            const bool saved = platform::ReplaceFileAtomically(path, bytes, &error);
+            return !saved && error.find("File too large") != std::string::npos ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << "the cut-short save reported success";
+        EXPECT_EQ(vxtest::readFile(path), "old");
+        EXPECT_EQ(filesIn(folder_.path()), std::vector<std::string>{"A.INI"});
+    }
+    // Exactly at the limit the save goes through.
+    const int code = vxtest::RunWithFileSizeLimit(
+        bytes.size(), [&] { return platform::ReplaceFileAtomically(path, bytes) ? 0 : 1; });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(vxtest::readFile(path), bytes);
+}
+
+TEST_F(ReplaceFileTest, AFullFileSystemFailsTheSaveAndKeepsTheOldFile) {
+    const std::string small = folder_.file("small");
+    fs::create_directory(small);
+    const int code = vxtest::RunOnSmallFileSystem(small, 64 * 1024, [&] {
+        const std::string path = small + "/KOULU.310";
+        if (!platform::ReplaceFileAtomically(path, "old"))
+            return 10;
+        std::string error;
+        if (platform::ReplaceFileAtomically(path, std::string(1 << 20, 'x'), &error))
+            return 11; // reported success
+        if (error.find("No space left") == std::string::npos)
+            return 12;
+        if (vxtest::readFile(path) != "old")
+            return 13;
+        if (filesIn(small) != std::vector<std::string>{"KOULU.310"})
+            return 14; // the temporary file was left behind
+        return 0;
+    });
+    if (code == vxtest::ChildSkipped)
+        GTEST_SKIP() << "this machine does not let the test mount a small file system";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(ReplaceFileTest, ASymbolicLinkStaysALink) {
+    const std::string target = folder_.file("real.310");
+    const std::string link = folder_.file("link.310");
+    vxtest::writeFile(target, "old");
+    ASSERT_EQ(::symlink("real.310", link.c_str()), 0);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(vxtest::readFile(target), "new");
+    EXPECT_EQ(filesIn(folder_.path()), (std::vector<std::string>{"link.310", "real.310"}));
 }
 
 } // namespace

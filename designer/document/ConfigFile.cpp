@@ -6,7 +6,6 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -471,11 +470,13 @@ SaveResult SaveConfigFile(ConfigDocument& doc, const QString& path, int language
     doc.StoreAlarmNumbers();
     SaveResult result;
     const QByteArray bytes = WriteConfigText(doc, FileUpdatedText(when), &result.lossless);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        result.error = QStringLiteral("%1\n%2: %3")
-                           .arg(SaveFailedMessage(language).text, path, file.errorString());
-        file.cancelWriting();
+    // The file holds the service code and the PIN: a new one is for its owner's eyes only.
+    std::string why;
+    if (!platform::ReplaceFileAtomically(QFile::encodeName(path).toStdString(), bytes.toStdString(),
+                                         &why, true, platform::NewFileAccess::OwnerOnly)) {
+        result.error =
+            QStringLiteral("%1\n%2: %3")
+                .arg(SaveFailedMessage(language).text, path, QString::fromLocal8Bit(why));
         return result;
     }
     doc.FileName = path;

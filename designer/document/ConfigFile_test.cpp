@@ -1,15 +1,18 @@
 #include "designer/document/ConfigFile.h"
 #include "designer/document/DeviceInfoChecks.h"
 #include "designer/document/TestPrint.h"
+#include "tests/support/CutShortWrites.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace designer;
@@ -471,6 +474,95 @@ TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFileAndTheModifiedState) {
         EXPECT_TRUE(doc.Modified);
         EXPECT_EQ(readFile(path("koulu.310")), before);
     }
+}
+
+namespace {
+
+// A configuration whose file is several times larger than the small one.
+ConfigDocument largeConfiguration() {
+    ConfigDocument doc = smallConfiguration();
+    for (size_t i = 0; i < doc.PointTables.measure.size(); ++i)
+        doc.PointTables.measure[i].name = QStringLiteral("Mittaus %1").arg(i);
+    for (size_t i = 0; i < doc.PointTables.relay.size(); ++i)
+        doc.PointTables.relay[i] = {QStringLiteral("Rele %1").arg(i), QStringLiteral("X%1").arg(i),
+                                    0};
+    for (int i = 3; i <= 99; ++i)
+        doc.AddEntityRecord({'+', QStringLiteral("VO-%1").arg(i, 2, 10, QChar(u'0')),
+                             QStringLiteral("Kokonaisuus %1").arg(i), "R1F21M1F01"});
+    return doc;
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// A save that runs out of room part-way must say so, keep the old file whole and leave the
+// document unsaved (its file name and modified mark as they were).
+TEST_F(ConfigFileTest, ASaveThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
+    const QByteArray smallBytes = readFile(fixture());
+    const qsizetype largeSize = WriteConfigText(largeConfiguration(), "x").size();
+    ASSERT_GT(largeSize, 3 * smallBytes.size());
+
+    // Runs in the child: the small configuration saves, the large one must not.
+    auto saveBoth = [](const QString& target) {
+        ConfigDocument doc = smallConfiguration();
+        if (!SaveConfigFile(doc, target).ok)
+            return 10;
+        const QByteArray before = readFile(target);
+        ConfigDocument large = largeConfiguration();
+        large.FileName = QStringLiteral("/kohteet/vanha.310");
+        large.Modified = true;
+        const SaveResult r = SaveConfigFile(large, target, 1);
+        if (r.ok)
+            return 11;
+        if (!r.error.contains(QStringLiteral("File can not be saved.")) ||
+            !r.error.contains(target))
+            return 12;
+        if (large.FileName != QStringLiteral("/kohteet/vanha.310") || !large.Modified)
+            return 13;
+        if (readFile(target) != before)
+            return 14;
+        if (filesIn(QFileInfo(target).path()) != QStringList{QFileInfo(target).fileName()})
+            return 15;
+        return 0;
+    };
+
+    const QString limited = path("limited.310");
+    EXPECT_EQ(vxtest::RunWithFileSizeLimit(static_cast<rlim_t>(2 * smallBytes.size()),
+                                           [&] { return saveBoth(limited); }),
+              0);
+    EXPECT_TRUE(readFile(limited).endsWith("Date=1.1.2026\r\n")) << "the small save is whole";
+
+    const QString small = path("small");
+    ASSERT_TRUE(QDir().mkpath(small));
+    const int code = vxtest::RunOnSmallFileSystem(
+        small.toStdString(), static_cast<size_t>(2 * smallBytes.size()),
+        [&] { return saveBoth(small + QStringLiteral("/koulu.310")); });
+    if (code == vxtest::ChildSkipped)
+        GTEST_SKIP() << "this machine does not let the test mount a small file system";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(ConfigFileTest, ANewFileIsTheOwnersOnlyAndAReplacedOneKeepsItsMode) {
+    ConfigDocument doc = smallConfiguration();
+    ASSERT_TRUE(SaveConfigFile(doc, path("uusi.310")).ok);
+    EXPECT_EQ(modeOf(path("uusi.310")), 0600u) << "the service code and PIN are readable by others";
+
+    writeFile(path("jaettu.310"), "[DEVICE INFO]\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path("jaettu.310"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup));
+    const QDateTime when(QDate(2026, 12, 16), QTime(20, 2, 26));
+    ASSERT_TRUE(SaveConfigFile(doc, path("jaettu.310"), 0, when).ok);
+    EXPECT_EQ(modeOf(path("jaettu.310")), 0660u);
+    EXPECT_EQ(readFile(path("jaettu.310")), WriteConfigText(doc, FileUpdatedText(when)));
 }
 
 TEST(NumberFields, AgreeWithGetNumberField) {

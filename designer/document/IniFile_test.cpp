@@ -1,5 +1,6 @@
 #include "designer/document/IniFile.h"
 #include "designer/document/TestPrint.h"
+#include "tests/support/CutShortWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,4 +169,18 @@ TEST_F(IniFileTest, WriteFailureIsKnown) {
     }
     QFile::setPermissions(dir_.filePath(QStringLiteral("ro")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(IniFileTest, AWriteCutShortIsKnownAndKeepsTheOldSettings) {
+    const QByteArray old = "[PROGRAM SETUPS]\r\nLanguage=ENG\r\nAuto log close=0\r\n";
+    writeIni(old);
+    const int code = vxtest::RunWithFileSizeLimit(static_cast<rlim_t>(old.size()), [&] {
+        IniFile ini(program_);
+        ini.WriteMainFormPosition({10, 20, 800, 600});
+        return ini.lastError().isEmpty() ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "the cut-short write passed for a saved one";
+    EXPECT_EQ(readIni(), old);
+    EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("Configurator"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("VX310Designer.INI")});
 }

@@ -1,6 +1,8 @@
 #include "designer/document/LanguageFile.h"
 #include "designer/document/TestPrint.h"
+#include "tests/support/CutShortWrites.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -183,6 +185,19 @@ TEST_F(LanguageFileTest, SaveFailureIsReportedAndOldFileKept) {
     QString error;
     EXPECT_FALSE(SaveLanguage(file("no/such/folder/F3.ALP"), *form, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("F3.ALP")));
+}
+
+TEST_F(LanguageFileTest, ASaveCutShortIsReportedAndKeepsTheOldFile) {
+    write("F3.ALP", "[AddDevForm]\r\nCaption=Vanha\r\n");
+    const QByteArray old = read("F3.ALP");
+    const int code = vxtest::RunWithFileSizeLimit(static_cast<rlim_t>(old.size()), [&] {
+        QString error;
+        const bool saved = SaveLanguage(file("F3.ALP"), *addDevForm(), &error);
+        return !saved && error.contains(QStringLiteral("F3.ALP")) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "the cut-short save passed for a saved one";
+    EXPECT_EQ(read("F3.ALP"), old);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("F3.ALP")});
 }
 
 TEST(LanguageFileName, ByLanguage) {
