@@ -366,9 +366,17 @@ std::vector<int> NumberFields(const QString& text, QChar separator) {
     return out;
 }
 
-QString FileUpdatedText(const QDateTime& when, const QLocale& locale) {
-    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(when.time(), QLocale::LongFormat);
+QString FileUpdatedText(const QDateTime& when) {
+    const QDateTime local = when.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); };
+    return QStringLiteral("%1.%2.%3 %4:%5:%6")
+        .arg(d.day())
+        .arg(d.month())
+        .arg(d.year())
+        .arg(t.hour())
+        .arg(twoDigits(t.minute()), twoDigits(t.second()));
 }
 
 QByteArray WriteConfigText(const ConfigDocument& doc, const QString& updated, bool* lossless) {

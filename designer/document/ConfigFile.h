@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +16,9 @@
 
 namespace designer {
 
-// "; File updated " follows with the date in the locale's short format and the time in its long
-// format.
-QString FileUpdatedText(const QDateTime& when, const QLocale& locale = QLocale::system());
+// What follows "; File updated ": the local date and time of saving as d.M.yyyy H:mm:ss
+// (16.12.2026 20:02:26), whatever the locale, with no time zone.
+QString FileUpdatedText(const QDateTime& when);
 
 // The file's bytes for the document as it stands (call StoreAlarmNumbers first). lossless is
 // set to false when a character had no Windows-1252 byte and was written as '?'.

@@ -565,6 +565,29 @@ TEST_F(ConfigFileTest, ANewFileIsTheOwnersOnlyAndAReplacedOneKeepsItsMode) {
     EXPECT_EQ(readFile(path("jaettu.310")), WriteConfigText(doc, FileUpdatedText(when)));
 }
 
+TEST_F(ConfigFileTest, TheHeaderSaysWhenTheFileWasSaved) {
+    struct Case {
+        QDateTime when;
+        const char* line;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(20, 2, 26)), "; File updated 16.12.2026 20:02:26"},
+        {QDateTime(QDate(2027, 1, 2), QTime(9, 5, 7)), "; File updated 2.1.2027 9:05:07"},
+        {QDateTime(QDate(2026, 3, 29), QTime(0, 0, 0)), "; File updated 29.3.2026 0:00:00"},
+    };
+    for (const Case& c : cases) {
+        ConfigDocument doc = smallConfiguration();
+        ASSERT_TRUE(SaveConfigFile(doc, path("aika.310"), 0, c.when).ok);
+        const QList<QByteArray> lines = readFile(path("aika.310")).split('\n');
+        ASSERT_GT(lines.size(), 2);
+        EXPECT_EQ(lines[0].toStdString(), "; KELVO VX-310\r");
+        EXPECT_EQ(lines[1].toStdString(), std::string(c.line) + "\r");
+    }
+    // A time given in another zone is written as the local time it stands for.
+    const QDateTime utc(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+    EXPECT_EQ(FileUpdatedText(utc), FileUpdatedText(utc.toLocalTime()));
+}
+
 TEST(NumberFields, AgreeWithGetNumberField) {
     const char* texts[] = {"41/73/65/", "4x1/7-3//", "", "/", "12345678901/2/", "5/6"};
     for (const char* t : texts) {
