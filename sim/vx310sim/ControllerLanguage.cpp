@@ -1,6 +1,7 @@
 #include "sim/vx310sim/ControllerLanguage.h"
 
 #include "platform/TextCodec.h"
+#include "sim/vx310sim/SetpointLanguage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,7 +109,9 @@ enum class Keyword {
     Laitteet,
     Mittaukset,
     Yleistiedot,
-    HalNumerot
+    HalNumerot,
+    Aset,
+    Mitt
 };
 
 struct KeywordName {
@@ -118,10 +121,16 @@ struct KeywordName {
 };
 
 const KeywordName kKeywords[] = {
-    {"SUOJAUS", 5, Keyword::Suojaus},          {"TOIMINNOT", 9, Keyword::Toiminnot},
-    {"OHJELMAT", 8, Keyword::Ohjelmat},        {"OHJELMOINTI", 11, Keyword::Ohjelmointi},
-    {"LAITTEET", 8, Keyword::Laitteet},        {"MITTAUKSET", 5, Keyword::Mittaukset},
-    {"YLEISTIEDOT", 11, Keyword::Yleistiedot}, {"H\xC4L.NUMEROT", 7, Keyword::HalNumerot},
+    {"SUOJAUS", 5, Keyword::Suojaus},
+    {"TOIMINNOT", 9, Keyword::Toiminnot},
+    {"OHJELMAT", 8, Keyword::Ohjelmat},
+    {"OHJELMOINTI", 11, Keyword::Ohjelmointi},
+    {"LAITTEET", 8, Keyword::Laitteet},
+    {"MITTAUKSET", 5, Keyword::Mittaukset},
+    {"YLEISTIEDOT", 11, Keyword::Yleistiedot},
+    {"H\xC4L.NUMEROT", 7, Keyword::HalNumerot},
+    {"ASET", 4, Keyword::Aset},
+    {"MITT", 4, Keyword::Mitt},
 };
 
 Keyword keywordOf(std::string_view word) {
@@ -392,6 +401,24 @@ private:
                 return {kAlarmHead + kCodeRefused};
             }
             return {aco.write ? writeAlarmNumber(aco.arguments) : alarmList(aco.page)};
+        case Keyword::Aset:
+            if (aco.write) {
+                return {codeAccepted(aco) ? writeSettings(s_, aco.arguments)
+                                          : codeRefusedAnswer("ASET: ")};
+            }
+            return {
+                settingsPart(s_, aco.arguments, aco.page, aco.code.has_value(), codeAccepted(aco))};
+        case Keyword::Mitt:
+            if (!codeAccepted(aco)) {
+                return {codeRefusedAnswer("MITT: ")};
+            }
+            if (aco.arguments.empty()) {
+                return {measurementPart(s_, aco.page)};
+            }
+            if (upper(aco.arguments) == "R") {
+                return {relayPart(s_, aco.page)};
+            }
+            break;
         case Keyword::None:
             break;
         }
@@ -460,6 +487,10 @@ private:
         bool statusPoints = !aco.arguments.empty() && upperLetter(aco.arguments[0]) == 'B';
         if (statusPoints && !codeAccepted(aco)) {
             return "MITTAUKSET: " + kCodeRefused;
+        }
+        if (aco.write && !statusPoints && isAdjustableWrite(aco.arguments)) {
+            return codeAccepted(aco) ? writeAdjustable(s_, aco.arguments)
+                                     : codeRefusedAnswer("MITTA: ");
         }
         if (aco.write) {
             return statusPoints ? writeStatusPoint(aco.arguments)

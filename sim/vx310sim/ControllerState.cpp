@@ -76,9 +76,43 @@ const std::pair<const char*, EntityRefusal> kRefusalNames[] = {
     {"unused", EntityRefusal::Unused},   {"lost", EntityRefusal::Lost},
 };
 
-const char* const kControllerSections[] = {"Controller",       "Entities",     "Refusals",
-                                           "MeasurementNames", "BusDevices",   "Transfers",
-                                           "StatusPoints",     "AlarmNumbers", "Parameters"};
+const char* const kControllerSections[] = {"Controller",
+                                           "Entities",
+                                           "Refusals",
+                                           "MeasurementNames",
+                                           "BusDevices",
+                                           "Transfers",
+                                           "StatusPoints",
+                                           "AlarmNumbers",
+                                           "Parameters",
+                                           "Settings",
+                                           "AdjustableMeasurements",
+                                           "Relays"};
+
+void writeGroups(std::ostringstream& out, const char* section,
+                 const std::vector<SimSettingGroup>& groups) {
+    out << "[" << section << "]\r\n";
+    for (const auto& g : groups) {
+        out << g.name << "=";
+        for (size_t i = 0; i < g.settings.size(); ++i) {
+            out << (i ? " " : "") << simSettingText(g.settings[i]);
+        }
+        out << "\r\n";
+    }
+}
+
+bool readGroups(const platform::Profile& profile, const char* section,
+                std::vector<SimSettingGroup>& groups, const std::string& path, std::string* error) {
+    for (const auto& key : profile.keys(section)) {
+        auto settings = parseSimSettings(*profile.value(section, key));
+        if (!settings || key.empty()) {
+            return fail(error, path,
+                        std::string("[") + section + "] " + key + ": want name=value[unit] ...");
+        }
+        groups.push_back({key, *settings});
+    }
+    return true;
+}
 
 } // namespace
 
@@ -148,6 +182,13 @@ std::string controllerStateText(const ControllerState& s) {
     for (const auto& [n, value] : s.parameters) {
         out << n << "=" << value << end;
     }
+    writeGroups(out, "Settings", s.settings);
+    writeGroups(out, "AdjustableMeasurements", s.measurements);
+    out << "[Relays]" << end;
+    for (int k = 0; k < kSimRelayCount; ++k) {
+        const SimRelay& r = s.relays[static_cast<size_t>(k)];
+        out << "R" << k + 1 << "=" << r.delay << " " << r.invert << end;
+    }
     return out.str();
 }
 
@@ -171,6 +212,63 @@ const SimEntity* ControllerState::findEntity(const std::string& shortName) const
     for (const auto& e : entities) {
         if (e.shortName == shortName) {
             return &e;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<SimSetting> parseSimSetting(const std::string& item) {
+    size_t equals = item.find('=');
+    if (equals == 0 || equals == std::string::npos || equals + 1 == item.size()) {
+        return std::nullopt;
+    }
+    SimSetting s{item.substr(0, equals), item.substr(equals + 1), ""};
+    size_t end = 0;
+    if (end < s.value.size() && s.value[end] == '-') {
+        ++end;
+    }
+    while (end < s.value.size() &&
+           (std::isdigit(static_cast<unsigned char>(s.value[end])) || s.value[end] == '.')) {
+        ++end;
+    }
+    bool numeric = end > 0 && std::isdigit(static_cast<unsigned char>(s.value[end - 1]));
+    if (numeric) {
+        s.unit = s.value.substr(end);
+        s.value.resize(end);
+    }
+    return s;
+}
+
+std::optional<std::vector<SimSetting>> parseSimSettings(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<SimSetting> settings;
+    for (std::string item; in >> item;) {
+        auto setting = parseSimSetting(item);
+        if (!setting) {
+            return std::nullopt;
+        }
+        settings.push_back(*setting);
+    }
+    return settings;
+}
+
+std::string simSettingText(const SimSetting& setting) {
+    return setting.name + "=" + setting.value + setting.unit;
+}
+
+SimSettingGroup* ControllerState::findSettings(const std::string& function) {
+    for (auto& g : settings) {
+        if (g.name == function) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+SimSettingGroup* ControllerState::findMeasurements(const std::string& channel) {
+    for (auto& g : measurements) {
+        if (g.name == channel) {
+            return &g;
         }
     }
     return nullptr;
@@ -304,6 +402,22 @@ bool ControllerState::load(const std::string& path, std::string* error) {
             return fail(error, path, "[Parameters] " + key + ": not a parameter number");
         }
         parameters[n] = *profile.value("Parameters", key);
+    }
+    if (!readGroups(profile, "Settings", settings, path, error) ||
+        !readGroups(profile, "AdjustableMeasurements", measurements, path, error)) {
+        return false;
+    }
+    for (const auto& key : profile.keys("Relays")) {
+        int k = 0;
+        SimRelay relay;
+        std::istringstream in(*profile.value("Relays", key));
+        if (key.size() != 2 || std::toupper(static_cast<unsigned char>(key[0])) != 'R' ||
+            !parseInt(key.substr(1), &k) || k < 1 || k > kSimRelayCount ||
+            !(in >> relay.delay >> relay.invert) || relay.delay < 0 || relay.invert < 0 ||
+            relay.invert > 1) {
+            return fail(error, path, "[Relays] " + key + ": want R1 to R6 = delay invert");
+        }
+        relays[static_cast<size_t>(k - 1)] = relay;
     }
     return true;
 }

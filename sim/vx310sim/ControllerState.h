@@ -45,6 +45,15 @@
 //
 //   [Parameters]              any other PAR number=value
 //   33=5
+//
+//   [Settings]                a function's settings: short name = name=value[unit] ...
+//   TK-01=T1=21.5C T2=3 TILA=ON      (units as the controller writes them: "C", "m_s")
+//
+//   [AdjustableMeasurements]  a measurement channel's adjustable values, same form
+//   M1=ALARAJA=-20C YLARAJA=50C
+//
+//   [Relays]                  R1 ... R6 = release delay in seconds, inversion (0 or 1)
+//   R1=12 0
 
 #include <array>
 #include <map>
@@ -104,6 +113,29 @@ struct SimAlarmNumber {
     bool operator==(const SimAlarmNumber&) const = default;
 };
 
+// One adjustable value: a setting of a function or of a measurement channel.
+struct SimSetting {
+    std::string name;
+    std::string value; // a number, or a word for settings that take one
+    std::string unit;  // glued to the value in answers
+    bool operator==(const SimSetting&) const = default;
+};
+
+// The settings of one function, or the adjustable values of one measurement channel.
+struct SimSettingGroup {
+    std::string name; // the function's short name or the channel ("M1")
+    std::vector<SimSetting> settings;
+    bool operator==(const SimSettingGroup&) const = default;
+};
+
+struct SimRelay {
+    int delay = 0;  // release delay in seconds
+    int invert = 0; // 0 or 1
+    bool operator==(const SimRelay&) const = default;
+};
+
+inline constexpr int kSimRelayCount = 6;
+
 inline constexpr int kSerialParameter = 5;
 inline constexpr int kServiceCodeParameter = 7;
 inline constexpr int kOwnerAddressParameter = 8;
@@ -138,11 +170,16 @@ struct ControllerState {
     SimAlarmNumber smsCentre;
     std::map<int, std::string> parameters; // PAR numbers without a field of their own
     std::set<int> readOnlyParameters;
+    std::vector<SimSettingGroup> settings;     // by function, in scenario order
+    std::vector<SimSettingGroup> measurements; // adjustable values by channel
+    std::array<SimRelay, kSimRelayCount> relays{};
 
     ControllerState();
 
     const SimEntity* findEntity(const std::string& shortName) const;
     const SimBusDevice* findBusDevice(const std::string& id) const;
+    SimSettingGroup* findSettings(const std::string& function);
+    SimSettingGroup* findMeasurements(const std::string& channel);
 
     // Reads the sections above from a scenario file over this state. Unknown keys of the
     // controller's own sections and malformed values are errors, named in the message.
@@ -151,6 +188,13 @@ struct ControllerState {
 
 std::optional<EntityRefusal> entityRefusalFromName(const std::string& name);
 const char* entityRefusalName(EntityRefusal refusal);
+
+// "name=value[unit]" items separated by blanks; nothing when one of them is malformed.
+std::optional<std::vector<SimSetting>> parseSimSettings(const std::string& text);
+// "T1=21.5C": the number's digits and point (a leading '-') as the value, the rest as the unit;
+// a word value has no unit.
+std::optional<SimSetting> parseSimSetting(const std::string& item);
+std::string simSettingText(const SimSetting& setting);
 
 // Whether a scenario section belongs to the controller's state (any case).
 bool isControllerSection(const std::string& section);
