@@ -4,6 +4,11 @@
 // program). Connects from all clients add up in the open count; the first opens the link, the
 // last disconnect closes it. Requests to a device behind the controller (index 256 and up) wait
 // for it before the answer is read. The caller holds the hub lock.
+//
+// A serial device can go away under an open link (the adapter pulled, the controller's
+// pseudo-terminal gone) and come back as a new device behind the same COM number. kvcom reports
+// that only as a request that could not be sent or got no answer, so after such a failure the
+// next request closes the port and opens it again, whatever the open count.
 
 #include "links/include/ProtocolDll.h"
 
@@ -88,10 +93,19 @@ public:
 
     int OpenCount() const { return openCount_; }
     bool IsOpen() const { return openCount_ > 0; }
+    // Changes each time the first connect opens the link: connects counted before it no longer
+    // hold the link.
+    unsigned Generation() const { return generation_; }
     uint8_t Channel() const { return channel_; }
     std::chrono::milliseconds DeviceWait() const { return deviceWait_; }
 
 private:
+    // module_open and Open; module_close again when the open fails.
+    bool OpenPort();
+    // Close and module_close; false when either failed (the module is closed either way).
+    bool ClosePort();
+    // With the link in use: the port open, reopened when the last request suggested it is dead.
+    bool EnsurePort();
     bool Exchange(uint16_t index, uint8_t command, const uint8_t* data, uint16_t length,
                   uint8_t* answer, uint16_t* answerLength);
     void Wait();
@@ -100,6 +114,9 @@ private:
     Pause pause_;
     HubClientTable* table_ = nullptr;
     int openCount_ = 0;
+    bool portOpen_ = false;
+    bool reopen_ = false; // the last request may have met a dead port
+    unsigned generation_ = 0;
     uint8_t channel_ = 0;
     std::chrono::milliseconds deviceWait_{0};
 };

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace hub {
@@ -20,10 +19,21 @@ constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
 constexpr auto kStartPause = std::chrono::milliseconds(100);
 constexpr int kIdleWaitMs = 10;
 
-void SetSendTimeout(int socket, std::chrono::seconds timeout) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count());
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+bool IsDeviceCommand(uint16_t command) {
+    return command == DEVICE_CONNECT || command == DEVICE_DISCONNECT || command == SNVT_READ ||
+           command == SNVT_WRITE;
+}
+
+// Bytes from the client wait to be read.
+bool HasInput(int socket) {
+    pollfd p{socket, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+// The client has closed its side: nothing it asks for now is waited for.
+bool PeerClosed(int socket) {
+    pollfd p{socket, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace
@@ -120,7 +130,6 @@ void HubServer::HubAcceptLoop(int listenSocket) {
             continue;
         }
         SocketHandle connection(client);
-        SetSendTimeout(client, kSendTimeout);
         {
             std::lock_guard lock(socketListMutex_);
             bool listed =
@@ -170,27 +179,33 @@ void HubServer::HubServeLoop() {
 }
 
 void HubServer::ServePass(bool& idle) {
-    std::vector<pollfd> polled;
-    polled.push_back({wake_.get(), POLLIN, 0});
+    std::vector<int> listed;
     {
         std::lock_guard lock(socketListMutex_);
         for (const SocketHandle& s : sockets_) {
-            polled.push_back({s.get(), POLLIN, 0});
+            listed.push_back(s.get());
         }
     }
-    // Forget the readers of connections that are no longer listed, meet the new ones.
-    std::erase_if(connections_, [&polled](const Connection& c) {
-        return std::none_of(polled.begin() + 1, polled.end(),
-                            [&c](const pollfd& p) { return p.fd == c.socket; });
+    // Forget the connections that are no longer listed, meet the new ones.
+    std::erase_if(connections_, [&listed](const Connection& c) {
+        return std::find(listed.begin(), listed.end(), c.socket) == listed.end();
     });
-    for (size_t i = 1; i < polled.size(); ++i) {
-        int fd = polled[i].fd;
-        if (std::none_of(connections_.begin(), connections_.end(),
-                         [fd](const Connection& c) { return c.socket == fd; })) {
-            connections_.push_back({fd, MessageReader{}});
+    const Clock::time_point now = Clock::now();
+    for (int fd : listed) {
+        if (Find(fd) == nullptr) {
+            Connection met;
+            met.socket = fd;
+            met.lastMessage = now;
+            connections_.push_back(std::move(met));
         }
     }
 
+    // A connection with a reply still going out waits to send; the others wait for a message.
+    std::vector<pollfd> polled;
+    polled.push_back({wake_.get(), POLLIN, 0});
+    for (const Connection& c : connections_) {
+        polled.push_back({c.socket, static_cast<short>(c.output.empty() ? POLLIN : POLLOUT), 0});
+    }
     int ready = poll(polled.data(), polled.size(), idle ? kIdleWaitMs : 0);
     idle = true;
     if (ready <= 0) {
@@ -208,21 +223,22 @@ void HubServer::ServePass(bool& idle) {
             continue;
         }
         idle = false;
-        if (!ServeSocket(polled[i].fd)) {
+        Connection* connection = Find(polled[i].fd);
+        if (connection == nullptr) {
+            continue;
+        }
+        bool keep =
+            connection->output.empty() ? ServeSocket(*connection) : FlushOutput(*connection);
+        if (!keep) {
             DropSocket(polled[i].fd);
         }
     }
     DropStalledSockets();
 }
 
-bool HubServer::ServeSocket(int socket) {
-    auto it = std::find_if(connections_.begin(), connections_.end(),
-                           [socket](const Connection& c) { return c.socket == socket; });
-    if (it == connections_.end()) {
-        return false;
-    }
-    MessageReader& reader = it->reader;
-    switch (reader.ReadAvailable(socket)) {
+bool HubServer::ServeSocket(Connection& connection) {
+    MessageReader& reader = connection.reader;
+    switch (reader.ReadAvailable(connection.socket)) {
     case MessageReader::Result::Incomplete:
         return true;
     case MessageReader::Result::Complete:
@@ -230,16 +246,43 @@ bool HubServer::ServeSocket(int socket) {
     default:
         return false;
     }
+    connection.lastMessage = Clock::now();
     std::span<const uint8_t> message = reader.Message();
     std::copy(message.begin(), message.end(), buffer_.begin());
     int length = static_cast<int>(message.size());
     std::fill(buffer_.begin() + length, buffer_.end(), 0);
     reader.Reset();
-    int replyLength = Dispatch(length);
-    return SOCKET_Send(socket, buffer_.data(), replyLength) >= 0;
+    // A client that has gone no longer waits for the device; its request is not sent there.
+    if (IsDeviceCommand(static_cast<uint16_t>(buffer_[0] << 8 | buffer_[1])) &&
+        PeerClosed(connection.socket)) {
+        return false;
+    }
+    int replyLength = Dispatch(connection, length);
+    connection.output =
+        FrameMessage({buffer_.data(), static_cast<size_t>(std::max(replyLength, 0))});
+    connection.sent = 0;
+    connection.outputSince = Clock::now();
+    return FlushOutput(connection);
 }
 
-int HubServer::Dispatch(int length) {
+bool HubServer::FlushOutput(Connection& connection) {
+    while (connection.sent < connection.output.size()) {
+        ssize_t n = send(connection.socket, connection.output.data() + connection.sent,
+                         connection.output.size() - connection.sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        connection.sent += static_cast<size_t>(n);
+    }
+    connection.output.clear();
+    connection.sent = 0;
+    return true;
+}
+
+int HubServer::Dispatch(Connection& connection, int length) {
     std::lock_guard lock(hubLock_);
     uint8_t* b = buffer_.data();
     uint16_t command = static_cast<uint16_t>(b[0] << 8 | b[1]);
@@ -247,10 +290,14 @@ int HubServer::Dispatch(int length) {
     uint8_t* data = b + kHubHeadSize;
     int dataLength = std::max(0, length - kHubHeadSize);
     switch (command) {
-    case DEVICE_CONNECT:
-        b[4] = device_.HubDeviceConnect() ? HUB_OK : HUB_ERROR;
+    case DEVICE_CONNECT: {
+        bool connected = device_.HubDeviceConnect();
+        NoteDeviceHolds(connection, command, connected);
+        b[4] = connected ? HUB_OK : HUB_ERROR;
         return kHubHeadSize;
+    }
     case DEVICE_DISCONNECT:
+        NoteDeviceHolds(connection, command, true);
         b[4] = device_.HubDeviceDisconnect() ? HUB_OK : HUB_ERROR;
         return kHubHeadSize;
     case SNVT_READ: {
@@ -288,6 +335,24 @@ int HubServer::Dispatch(int length) {
     }
 }
 
+void HubServer::NoteDeviceHolds(Connection& connection, uint16_t command, bool succeeded) {
+    if (connection.holdsGeneration != device_.Generation()) {
+        connection.deviceHolds = 0;
+        connection.holdsGeneration = device_.Generation();
+    }
+    if (command == DEVICE_CONNECT && succeeded) {
+        ++connection.deviceHolds;
+    } else if (command == DEVICE_DISCONNECT && connection.deviceHolds > 0) {
+        --connection.deviceHolds;
+    }
+}
+
+HubServer::Connection* HubServer::Find(int socket) {
+    auto it = std::find_if(connections_.begin(), connections_.end(),
+                           [socket](const Connection& c) { return c.socket == socket; });
+    return it == connections_.end() ? nullptr : &*it;
+}
+
 void HubServer::DropSocket(int socket) {
     SocketHandle dropped;
     {
@@ -299,15 +364,36 @@ void HubServer::DropSocket(int socket) {
             sockets_.erase(it);
         }
     }
+    if (Connection* gone = Find(socket); gone != nullptr && gone->deviceHolds > 0) {
+        // A client that vanished without its disconnects must not keep the link open; what the
+        // other connections hold stays held.
+        std::lock_guard lock(hubLock_);
+        if (gone->holdsGeneration == device_.Generation()) {
+            int heldByOthers = 0;
+            for (const Connection& c : connections_) {
+                if (&c != gone && c.holdsGeneration == device_.Generation()) {
+                    heldByOthers += c.deviceHolds;
+                }
+            }
+            int release = std::min(gone->deviceHolds, device_.OpenCount() - heldByOthers);
+            for (int i = 0; i < release; ++i) {
+                device_.HubDeviceDisconnect();
+            }
+        }
+    }
     std::erase_if(connections_, [socket](const Connection& c) { return c.socket == socket; });
     // `dropped` closes the socket here, outside the mutex.
 }
 
 void HubServer::DropStalledSockets() {
-    auto now = std::chrono::steady_clock::now();
+    auto now = Clock::now();
     std::vector<int> stalled;
     for (const Connection& c : connections_) {
-        if (c.reader.Partial() && now - c.reader.PartialSince() > kMessageTimeout) {
+        bool halfSent = c.reader.Partial() && now - c.reader.PartialSince() > kMessageTimeout;
+        bool replyLeft = !c.output.empty() && now - c.outputSince > kSendTimeout;
+        // A message that waits while others are served is no silence.
+        bool silent = now - c.lastMessage > idleTimeout_ && !HasInput(c.socket);
+        if (halfSent || replyLeft || silent) {
             stalled.push_back(c.socket);
         }
     }

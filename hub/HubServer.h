@@ -4,6 +4,11 @@
 // machine and starts the accept thread, which lists up to 64 client connections; the serving
 // thread answers one message of each ready connection per pass, one at a time, under the hub
 // lock. The hub lock also guards the client table and the device link for the window thread.
+//
+// The serving thread never blocks on a client: a reply goes to the connection's output buffer
+// and out as fast as the client takes it, and the connection's next message is read only once
+// its reply has gone. A client that lets a reply lie, leaves a message half sent or falls silent
+// for good is dropped; a dropped connection's connects no longer hold the device link.
 
 #include "hub/HubClientTable.h"
 #include "hub/HubDeviceLink.h"
@@ -27,6 +32,10 @@ public:
     static constexpr std::chrono::seconds kMessageTimeout{5};
     // A reply that the client does not take within this time drops the connection.
     static constexpr std::chrono::seconds kSendTimeout{5};
+    // A connection that sends no message for as long as a silent client takes to be counted out
+    // (two sweep windows of one-second ticks) is closed, so idle connections cannot fill the
+    // list for good.
+    static constexpr std::chrono::seconds kIdleTimeout{2 * LivenessSweep::kTicksPerSweep};
 
     explicit HubServer(LinkFunctions& link, HubDeviceLink::Pause pause = {});
     ~HubServer();
@@ -41,6 +50,9 @@ public:
     bool HubStopServer();
     // Applies a COM number to the device link under the hub lock.
     bool HubSetComNumber(int comNumber);
+
+    // Tests shorten the idle time-out; set before the start.
+    void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
 
     // Waits until the serving thread has its listening socket: the port it listens on, or 0 when
     // the socket could not be created (the serving thread has ended then).
@@ -59,14 +71,32 @@ public:
 
 private:
     enum class Listening { Pending, Yes, Failed };
+    using Clock = std::chrono::steady_clock;
+
+    struct Connection {
+        int socket = -1;
+        MessageReader reader;
+        Clock::time_point lastMessage; // or the time the connection was met
+        std::vector<uint8_t> output;   // the framed reply not yet taken by the client
+        size_t sent = 0;
+        Clock::time_point outputSince{};
+        // The device connects of this connection not matched by its disconnects, counted in
+        // the link's generation `holdsGeneration`.
+        int deviceHolds = 0;
+        unsigned holdsGeneration = 0;
+    };
 
     void HubServeLoop();
     void HubAcceptLoop(int listenSocket);
     void ServePass(bool& idle);
     // Reads and serves one message of a ready connection; false when it is to be dropped.
-    bool ServeSocket(int socket);
+    bool ServeSocket(Connection& connection);
+    // Sends what the client takes of the pending reply; false when the connection failed.
+    static bool FlushOutput(Connection& connection);
     // Builds the reply in buffer_ from the message of `length` bytes there; the reply's length.
-    int Dispatch(int length);
+    int Dispatch(Connection& connection, int length);
+    void NoteDeviceHolds(Connection& connection, uint16_t command, bool succeeded);
+    Connection* Find(int socket);
     void DropSocket(int socket);
     void DropStalledSockets();
     void SetListening(Listening state, uint16_t port);
@@ -75,6 +105,7 @@ private:
     HubDeviceLink device_;
     HubClientTable* table_ = nullptr;
     uint16_t port_ = 0;
+    std::chrono::milliseconds idleTimeout_{kIdleTimeout};
 
     std::mutex hubLock_;
 
@@ -92,10 +123,6 @@ private:
 
     // Serving thread only.
     std::vector<uint8_t> buffer_;
-    struct Connection {
-        int socket;
-        MessageReader reader;
-    };
     std::vector<Connection> connections_;
 };
 

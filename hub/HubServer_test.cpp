@@ -238,10 +238,74 @@ TEST_F(HubServerTest, AnyLinkFailureIsAnsweredWithErrorStatus) {
     }
     device.readResult = LINK_OK;
     device.writeResult = LINK_NO_PORT;
+    Ask(client, ShortRequest(SNVT_READ, 0x00FC)); // reopens after the last failure
     device.TakeCalls();
     EXPECT_EQ(Ask(client, ShortRequest(SNVT_READ, 0x00FC)), Reply(SNVT_READ, 0x00FC, 0xFF));
-    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"Write 0 00FC 81 0"}))
+    EXPECT_EQ(device.TakeCalls(),
+              (std::vector<std::string>{"Close 0", "module_close", "module_open", "Open 0 0 0",
+                                        "Write 0 00FC 81 0"}))
         << "no read after a failed write";
+}
+
+// A request that could not go out or got no answer may have met a dead port: the next request
+// opens the port anew, whatever the open count. A wrong sum or an error answer came from a live
+// line and changes nothing.
+TEST_F(HubServerTest, FailureThatMayMeanADeadPortReopensItAtTheNextRequest) {
+    const std::vector<std::string> reopen = {"Close 0",    "module_close",      "module_open",
+                                             "Open 0 0 0", "Write 0 00FC 81 0", "Read 0"};
+    const std::vector<std::string> plain = {"Write 0 00FC 81 0", "Read 0"};
+    const struct {
+        uint16_t writeResult;
+        uint16_t readResult;
+        bool reopens;
+    } cases[] = {
+        {LINK_OK, LINK_NO_ANSWER, true},     {LINK_OK, LINK_PORT_NOT_OPEN, true},
+        {LINK_OK, LINK_NO_PORT, true},       {LINK_OK, LINK_REFUSED, true},
+        {LINK_PORT_NOT_OPEN, LINK_OK, true}, {LINK_OK, LINK_BAD_SUM, false},
+        {LINK_OK, LINK_ERROR_ANSWER, false},
+    };
+    HubTestClient client(port);
+    HubTestClient other(port);
+    Ask(client, Request(DEVICE_CONNECT, 0));
+    Ask(client, Request(DEVICE_CONNECT, 0));
+    Ask(other, Request(DEVICE_CONNECT, 0));
+    for (const auto& c : cases) {
+        device.writeResult = c.writeResult;
+        device.readResult = c.readResult;
+        EXPECT_EQ(Ask(client, ShortRequest(SNVT_READ, 0x00FC)), Reply(SNVT_READ, 0x00FC, 0xFF));
+        device.writeResult = LINK_OK;
+        device.readResult = LINK_OK;
+        device.TakeCalls();
+        EXPECT_EQ(Ask(other, ShortRequest(SNVT_READ, 0x00FC)), Reply(SNVT_READ, 0x00FC, 0));
+        EXPECT_EQ(device.TakeCalls(), c.reopens ? reopen : plain)
+            << c.writeResult << " " << c.readResult;
+    }
+    EXPECT_EQ(server.WithHubLock([&] { return server.DeviceLink().OpenCount(); }), 3);
+}
+
+// Until the port is back, every request tries to open it again and fails without traffic.
+TEST_F(HubServerTest, PortThatCannotBeReopenedIsTriedAgainAtEachRequest) {
+    HubTestClient client(port);
+    Ask(client, Request(DEVICE_CONNECT, 0));
+    device.readResult = LINK_NO_ANSWER;
+    Ask(client, ShortRequest(SNVT_READ, 0x00FC));
+    device.readResult = LINK_OK;
+    device.openResult = LINK_REFUSED;
+    device.TakeCalls();
+    EXPECT_EQ(Ask(client, ShortRequest(SNVT_READ, 0x00FC)), Reply(SNVT_READ, 0x00FC, 0xFF));
+    EXPECT_EQ(device.TakeCalls(),
+              (std::vector<std::string>{"Close 0", "module_close", "module_open", "Open 0 0 0",
+                                        "module_close"}));
+    EXPECT_EQ(Ask(client, Request(SNVT_WRITE, 0x00FB, ToBytes("x"))),
+              Reply(SNVT_WRITE, 0x00FB, 0xFF));
+    EXPECT_EQ(device.TakeCalls(),
+              (std::vector<std::string>{"module_open", "Open 0 0 0", "module_close"}));
+    device.openResult = LINK_OK;
+    EXPECT_EQ(Ask(client, ShortRequest(SNVT_READ, 0x00FC)), Reply(SNVT_READ, 0x00FC, 0));
+    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"module_open", "Open 0 0 0",
+                                                            "Write 0 00FC 81 0", "Read 0"}));
+    EXPECT_EQ(Ask(client, Request(DEVICE_DISCONNECT, 0)), Reply(DEVICE_DISCONNECT, 0, 0));
+    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"Close 0", "module_close"}));
 }
 
 TEST_F(HubServerTest, AnswerAnnouncingAMessageSetsTheFlagOnce) {
@@ -292,6 +356,28 @@ TEST_F(HubServerTest, FailedReopenAfterAComChangeLeavesTheLinkClosed) {
     device.TakeCalls();
     EXPECT_EQ(Ask(client, Request(DEVICE_CONNECT, 0)), Reply(DEVICE_CONNECT, 0, 0));
     EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"module_open", "Open 0 2 0"}));
+}
+
+// The close's failure is the result: the channel and the count stay, the port counts as closed,
+// and the next try moves the link without closing it again.
+TEST_F(HubServerTest, ComChangeWhoseCloseFailsLeavesTheChannelAsItWas) {
+    HubTestClient client(port);
+    Ask(client, Request(DEVICE_CONNECT, 0));
+    Ask(client, Request(DEVICE_CONNECT, 0));
+    device.TakeCalls();
+    device.closeResult = LINK_REFUSED;
+    EXPECT_FALSE(server.HubSetComNumber(3));
+    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"Close 0", "module_close"}));
+    EXPECT_EQ(server.WithHubLock([&] { return server.DeviceLink().Channel(); }), 0);
+    EXPECT_EQ(server.WithHubLock([&] { return server.DeviceLink().OpenCount(); }), 2);
+    device.closeResult = LINK_OK;
+    EXPECT_TRUE(server.HubSetComNumber(3));
+    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"module_open", "Open 0 2 0"}));
+    EXPECT_EQ(server.WithHubLock([&] { return server.DeviceLink().OpenCount(); }), 2);
+    device.answerData = ToBytes("1");
+    EXPECT_EQ(Ask(client, ShortRequest(SNVT_READ, 0x00FC)),
+              Reply(SNVT_READ, 0x00FC, 0, ToBytes("1")));
+    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"Write 2 00FC 81 0", "Read 2"}));
 }
 
 TEST_F(HubServerTest, ComNumbersBelowOneAreNotApplied) {
