@@ -123,7 +123,7 @@ private:
     int RowOfItem(const QTreeWidgetItem* item) const;
 
     QString programPath_;
-    int EntityIndex = -1;
+    int EntityIndex = -1; // the slot edited, -1 for a new entity; the main window writes it
     std::unique_ptr<TkTable> Model;
     Tables* DocTables = nullptr;
     Tables OwnTables;

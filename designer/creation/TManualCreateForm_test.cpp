@@ -328,6 +328,58 @@ TEST_F(FormFixture, KeyboardMovesInTheTreeMoveTheRedPartAndTheLists) {
     EXPECT_NE(Lines(f.NextItemList).join('|'), underRelay);
 }
 
+TEST_F(FormFixture, MouseInTheTreeSelectsOrClearsAndTheRightButtonOpensThePointMenu) {
+    TManualCreateForm& f = Open("VO-03 Kello=R1F21Q1F01M1F01", 2);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QWidget* viewport = f.ConfigTree->viewport();
+    const auto centre = [&](int r) { return f.ConfigTree->visualItemRect(f.row(r)).center(); };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));
+    EXPECT_EQ(f.selectedRow(), 1);
+    EXPECT_EQ(f.entityLine(), "VO-03 Kello = R1F21<Q1F01>M1F01");
+    f.ChangeBtn->click();
+    ASSERT_TRUE(f.changeMode());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, centre(2));
+    EXPECT_EQ(f.selectedRow(), 2);
+    EXPECT_FALSE(f.changeMode());
+    EXPECT_TRUE(f.PointMenu->isVisible());
+    f.PointMenu->close();
+    // Below the last row: nothing selected, and the lists start an entity's next function.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 5));
+    EXPECT_EQ(f.selectedRow(), -1);
+    EXPECT_EQ(f.entityLine(), "VO-03 Kello = R1F21Q1F01M1F01");
+    EXPECT_TRUE(Lines(f.NextItemList).contains(u("Yleisrele <RxF01>")));
+}
+
+TEST_F(FormFixture, FirmwareVersionGatesWhatIsOffered) {
+    TManualCreateForm& f = Open("VO-07 Nimi =");
+    EXPECT_FALSE(Lines(f.NextItemList).contains("Releohjaus <RxF21>"));
+    form = std::make_unique<TManualCreateForm>(nullptr, programPath);
+    form->SetFirmwareVersion(229);
+    form->LoadEntity(&doc, -1);
+    form->ParseEntityText("VO-07 Nimi =");
+    EXPECT_TRUE(Lines(form->NextItemList).contains("Releohjaus <RxF21>"));
+}
+
+// Forty relays, each with its eight LEDs: 360 rows, all of them in the tree and in the code.
+TEST_F(FormFixture, AnEntityOfMoreThan255PointsKeepsThemAll) {
+    QString code;
+    for (int r = 1; r <= 40; ++r) {
+        code += QStringLiteral("R%1F01").arg(r);
+        for (int d = 1; d <= 8; ++d)
+            code += QStringLiteral("D%1").arg(d);
+    }
+    TManualCreateForm& f = Open("VO-08 Paljon=" + code, 7);
+    EXPECT_EQ(f.rowCount(), 360);
+    EXPECT_EQ(f.row(359)->text(0).right(4), "(D8)");
+    f.selectRow(300);
+    EXPECT_EQ(f.selectedRow(), 300);
+    EXPECT_EQ(Result().code, code);
+    f.DeleteBtn->click(); // an LED of relay 34
+    EXPECT_EQ(f.rowCount(), 359);
+    EXPECT_EQ(Result().code.size(), code.size() - 2);
+}
+
 // --- rename --------------------------------------------------------------------------------
 
 TEST_F(FormFixture, RenameKeepsAlarmsAndTimeProgramsAndRenamesEqualRows) {
