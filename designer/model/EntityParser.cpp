@@ -6,6 +6,8 @@
 #include "designer/model/EntityText.h"
 #include "designer/model/TkTable.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -318,6 +320,14 @@ bool TkTable::ParseEntityLine(const QString& line) {
         return false;
     }
 
+    if (!parseCode(code) || !writesBackWhole()) {
+        return false;
+    }
+    CommitNodesToTables();
+    return true;
+}
+
+bool TkTable::parseCode(const QString& code) {
     nodes_.clear();
     ParseRun run{*this, upperAscii(code), {}};
     run.code = run.text;
@@ -325,13 +335,46 @@ bool TkTable::ParseEntityLine(const QString& line) {
     for (;;) {
         state = run.run(state);
         if (run.code.size() < 2) {
-            CommitNodesToTables();
             return true;
         }
         if (state == kFail || state == kEnd) {
             return false;
         }
     }
+}
+
+// The states read some token sequences into trees that no generated line gives (a point after
+// an alarm under a measurement, a time program under an input): editing such an entity would
+// drop nodes without a word, so the line is refused instead.
+bool TkTable::writesBackWhole() {
+    const std::vector<PISTE> parsed = nodes_;
+    const QString tree = treeText(0);
+    const QString written = emitCode();
+    const bool same = parseCode(written) && nodes_.size() == parsed.size() && treeText(0) == tree;
+    nodes_ = parsed;
+    return same;
+}
+
+QString TkTable::treeText(int id) const {
+    QStringList children;
+    for (const PISTE& n : nodes_) {
+        if (n.parentId == id && n.id != id) {
+            children << treeText(n.id);
+        }
+    }
+    children.sort();
+    QString out;
+    if (const PISTE* self = find(id)) {
+        out = QStringLiteral("%1/%2/%3/%4/%5")
+                  .arg(self->code, QString(self->kind))
+                  .arg(self->type)
+                  .arg(self->number)
+                  .arg(self->name);
+    }
+    if (!children.isEmpty()) {
+        out += u'(' + children.join(u' ') + u')';
+    }
+    return out;
 }
 
 int TkTable::ParseRun::run(int state) {

@@ -63,7 +63,8 @@ public:
     void CommitNodesToTables();
 
     // Parser. True when the whole code text was read; the nodes are then committed. A number
-    // outside its point array or one too long for 32 bits fails the parse.
+    // outside its point array or one too long for 32 bits fails the parse, and so does a line
+    // whose nodes the generator would not write back whole (an edit would lose a node).
     bool ParseEntityLine(const QString& line);
     // The number after the first occurrence of token in code, or -1; consumed is the length of
     // code up to and including the number's last digit.
@@ -99,6 +100,12 @@ private:
     };
 
     static int readNumber(QStringView code, QStringView token, int& consumed);
+    // Reads a code text into nodes_; false when some of it could not be read.
+    bool parseCode(const QString& code);
+    // Whether the generator writes nodes_ back as a code text that reads as the same tree.
+    bool writesBackWhole();
+    // The tree under id as text, siblings sorted: equal for the same nodes in any order.
+    QString treeText(int id) const;
     const PISTE* find(int id) const;
     PISTE* find(int id);
     void commitNode(PISTE& node);
