@@ -1,7 +1,8 @@
 #pragma once
 
 // A titled group of radio buttons with an item index, as the forms' radio groups are used:
-// ItemIndex is -1 when nothing is chosen; ItemClicked comes only from the user's clicks.
+// ItemIndex is -1 when nothing is chosen; ItemClicked comes only from the user's clicks. The
+// items run down the columns, as many columns as asked.
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -11,7 +12,12 @@
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
+    RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr,
+               int columns = 1);
+
+    // Replaces the items; none is chosen afterwards.
+    void SetItems(const QStringList& items);
+    int count() const { return static_cast<int>(buttons_.buttons().size()); }
 
     int ItemIndex() const { return buttons_.checkedId(); }
     void SetItemIndex(int index) {
@@ -32,5 +38,6 @@ signals:
     void ItemClicked(int index);
 
 private:
+    int columns_ = 1;
     QButtonGroup buttons_{this};
 };

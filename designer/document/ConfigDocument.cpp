@@ -223,19 +223,31 @@ void ConfigDocument::MergePointUsage(const Tables& fresh) {
     mergeArray(PointTables.opoint, fresh.opoint);
 }
 
-ConfigDocument::AlarmClockResult ConfigDocument::EnsureAlarmClockDevice() {
-    for (const CONFIGSTRING& e : Entities.allSlots())
+AlarmClockPlace FindAlarmClockPlace(const QStringList& entityCodes, const Tables& tables) {
+    AlarmClockPlace place;
+    for (const QString& code : entityCodes)
         for (int n = 9; n >= 1; --n)
-            if (e.code.contains(QStringLiteral("Q%1F03").arg(n)))
-                return AlarmClockResult::AlreadyPresent;
-    int program = 0;
-    for (int n = Tables::kTimeProgramCount; n >= 1 && program == 0; --n)
-        if (PointTables.timeprogram[static_cast<size_t>(n - 1)].name.isEmpty())
-            program = n;
-    if (program == 0)
+            if (code.contains(QStringLiteral("Q%1F03").arg(n))) {
+                place.present = true;
+                return place;
+            }
+    for (int n = Tables::kTimeProgramCount; n >= 1 && place.program == 0; --n)
+        if (tables.timeprogram[static_cast<size_t>(n - 1)].name.isEmpty())
+            place.program = n;
+    return place;
+}
+
+ConfigDocument::AlarmClockResult ConfigDocument::EnsureAlarmClockDevice() {
+    QStringList codes;
+    for (const CONFIGSTRING& e : Entities.allSlots())
+        codes << e.code;
+    const AlarmClockPlace place = FindAlarmClockPlace(codes, PointTables);
+    if (place.present)
+        return AlarmClockResult::AlreadyPresent;
+    if (place.program == 0)
         return AlarmClockResult::NoFreeTimeProgram;
     const CONFIGSTRING clock{Mark::New, QStringLiteral("TQ-95"), QStringLiteral("Hälytyskello"),
-                             QStringLiteral("Q%1F03").arg(program)};
+                             QStringLiteral("Q%1F03").arg(place.program)};
     return AddEntityRecord(clock) == EntityList::AddResult::Added ? AlarmClockResult::Added
                                                                   : AlarmClockResult::ListFull;
 }

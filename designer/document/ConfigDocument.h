@@ -11,6 +11,7 @@
 #include "designer/model/Tables.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,14 @@ struct DeviceInfo {
     QString pin;            // PINEdit
     friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
 };
+
+// Where the alarm clock runs: present when an entity's code holds "Q n F03"; otherwise the
+// highest-numbered time program without a name that it would take (0: none is left).
+struct AlarmClockPlace {
+    bool present = false;
+    int program = 0;
+};
+AlarmClockPlace FindAlarmClockPlace(const QStringList& entityCodes, const Tables& tables);
 
 class ConfigDocument {
 public:

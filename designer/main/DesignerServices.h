@@ -9,6 +9,7 @@
 #include "designer/model/Tables.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -21,17 +22,41 @@ namespace designer {
 inline constexpr int WizardResultCount = 10;
 using WizardResults = std::array<CONFIGSTRING, WizardResultCount>;
 
+// What the wizard and its pages read of the main window, and nothing else of it.
+class DesignerContext {
+public:
+    virtual ~DesignerContext() = default;
+    // The configured device's firmware version number (2.4.1 is 241); 0 when not given.
+    virtual int DeviceVersion() const = 0;
+    // The device is reached through the remote-access network service (CBVXnetDev).
+    virtual bool ReachedThroughVXnet() const = 0;
+    // The name of alarm number 1, 2 or 3 (HNNameEdit1-3).
+    virtual QString AlarmNumberName(int number) const = 0;
+    virtual QString DeviceIdentifier() const = 0; // LaitetunnusEdit
+    virtual QString ServiceCode() const = 0;      // HuoltokoodiEdit
+    // The code texts of the entities in the configuration.
+    virtual QStringList EntityCodes() const = 0;
+    // How many more entities the configuration takes.
+    virtual int FreeEntitySlots() const = 0;
+    // 0 Finnish, 1 English, 2 Swedish: the language of the wizard's list-full message.
+    virtual int MessageLanguage() const = 0;
+};
+
 // The guided-creation wizard (TWizardConfigForm).
 class EntityWizard {
 public:
     virtual ~EntityWizard() = default;
-    // The short name offered for the first result and the document's tables, into which the
-    // pages write the names of the points they use.
+    // The short name offered for the first result and the document's tables. The pages build
+    // into a copy of them (StagedTables), which the caller takes over when it adds the results.
     virtual void Init(const QString& shortName, Tables* tables) = 0;
     // Modal; 1 when the user finished the wizard.
     virtual int exec() = 0;
     // Sets count (at most 10) and copies that many results; true when they are valid.
     virtual bool GetResults(WizardResults& results, int& count) = 0;
+    // The tables with the names that the successful build wrote.
+    virtual const Tables& StagedTables() const = 0;
+    // The results route an alarm to the alarm clock, which the caller adds before them.
+    virtual bool AlarmClockRequested() const = 0;
 };
 
 // The manual entity editor (TManualCreateForm).
@@ -73,7 +98,8 @@ public:
 };
 
 struct DesignerServices {
-    std::function<std::unique_ptr<EntityWizard>(QWidget* owner)> createWizard;
+    std::function<std::unique_ptr<EntityWizard>(QWidget* owner, DesignerContext& context)>
+        createWizard;
     std::function<std::unique_ptr<EntityEditor>(QWidget* owner)> createEditor;
     // The main window reads the connect type through the owner it is given.
     std::function<std::unique_ptr<PictureWindow>(QWidget* owner)> createPictureWindow;

@@ -75,34 +75,55 @@ int TMainForm::SelectedEntitySlot() const {
     return ConfigTreeView->indexOfTopLevelItem(item);
 }
 
+QString TMainForm::AlarmNumberName(int number) const {
+    if (number < 1 || number > 3)
+        return QString();
+    return HNNameEdit[static_cast<size_t>(number - 1)]->text();
+}
+
+QStringList TMainForm::EntityCodes() const {
+    QStringList codes;
+    for (const CONFIGSTRING& e : Doc.Entities.allSlots())
+        if (e.inUse())
+            codes << e.code;
+    return codes;
+}
+
+// The wizard checked that its results and the alarm clock fit; its staged tables carry the
+// names its pages wrote.
 void TMainForm::WizardConfBtnClick() {
     if (!Services().createWizard) {
         ShowNotYetAvailable();
         return;
     }
-    std::unique_ptr<EntityWizard> wizard = Services().createWizard(nullptr);
+    std::unique_ptr<EntityWizard> wizard = Services().createWizard(this, *this);
     if (!wizard)
         return;
     wizard->Init(NewEntityShortName(), &Doc.PointTables);
-    if (wizard->exec() == 1) {
-        ConfigurationChanged();
-        WizardResults results{};
-        int count = 0;
-        if (wizard->GetResults(results, count)) {
-            count = std::clamp(count, 0, WizardResultCount);
-            for (int i = 0; i < count; ++i) {
-                CONFIGSTRING entity = results[static_cast<size_t>(i)];
-                entity.shortName = NewEntityShortName();
-                entity.mark = Mark::New;
-                if (entity.shortName.isEmpty()) {
-                    const DocumentMessage m = EntityListFullMessage(LanguageSetting);
-                    platform::ui::MessageBox(m.text, m.caption, Buttons::Ok, Icon::Error, this);
-                    continue;
-                }
-                AddEntityRecord(entity);
-                RebuildPointUsage();
+    WizardResults results{};
+    int count = 0;
+    if (wizard->exec() == 1 && wizard->GetResults(results, count) && count > 0) {
+        count = std::min(count, WizardResultCount);
+        Doc.PointTables = wizard->StagedTables();
+        bool added = false;
+        if (wizard->AlarmClockRequested())
+            added = EnsureAlarmClockDevice() == 1;
+        for (int i = 0; i < count; ++i) {
+            CONFIGSTRING entity = results[static_cast<size_t>(i)];
+            entity.shortName = NewEntityShortName();
+            entity.mark = Mark::New;
+            if (entity.shortName.isEmpty()) {
+                const DocumentMessage m = EntityListFullMessage(LanguageSetting);
+                platform::ui::MessageBox(m.text, m.caption, Buttons::Ok, Icon::Error, this);
+                break;
             }
+            if (!AddEntityRecord(entity))
+                break;
+            added = true;
+            RebuildPointUsage();
         }
+        if (added)
+            ConfigurationChanged();
     }
     RefreshPicture();
 }

@@ -342,7 +342,15 @@ TEST_F(MainFormFixture, EnglishLanguageFileAppliesByObjectNameAndTemplateHoldsNo
 struct FakeWizard : EntityWizard {
     std::vector<CONFIGSTRING> results;
     QString offered;
-    void Init(const QString& shortName, Tables*) override { offered = shortName; }
+    Tables staged;
+    bool alarmClock = false;
+    std::function<void(Tables&)> build; // what the pages write into the staged tables
+    void Init(const QString& shortName, Tables* tables) override {
+        offered = shortName;
+        staged = *tables;
+        if (build)
+            build(staged);
+    }
     int exec() override { return 1; }
     bool GetResults(WizardResults& out, int& count) override {
         count = static_cast<int>(results.size());
@@ -350,6 +358,8 @@ struct FakeWizard : EntityWizard {
             out[i] = results[i];
         return true;
     }
+    const Tables& StagedTables() const override { return staged; }
+    bool AlarmClockRequested() const override { return alarmClock; }
 };
 
 struct FakeEditor : EntityEditor {
@@ -383,7 +393,7 @@ QStringList TreeTexts(QTreeWidget* tree) {
 TEST_F(MainFormFixture, WizardResultsGetFreshShortNamesAndMarkPlus) {
     auto w = Make();
     QString offered;
-    Services().createWizard = [&offered](QWidget*) {
+    Services().createWizard = [&offered](QWidget*, DesignerContext&) {
         auto wizard = std::make_unique<FakeWizard>();
         wizard->results = {Entity("", "Pumppu/1", "R1=M1", ' '), Entity("", "Valo", "R2=M2", ' ')};
         return std::unique_ptr<EntityWizard>(std::move(wizard));
@@ -396,6 +406,39 @@ TEST_F(MainFormFixture, WizardResultsGetFreshShortNamesAndMarkPlus) {
     w->ShowVoBtn->click();
     EXPECT_EQ(TreeTexts(w->ConfigTreeView)[1], "+VO-02 Valo=R2=M2");
     EXPECT_TRUE(w->ShowVoMenu->isChecked());
+}
+
+TEST_F(MainFormFixture, WizardTablesAndAlarmClockAreTakenOnlyWithResults) {
+    auto w = Make();
+    bool withResults = false;
+    Services().createWizard = [&withResults](QWidget*, DesignerContext& context) {
+        EXPECT_EQ(context.FreeEntitySlots(), 99);
+        auto wizard = std::make_unique<FakeWizard>();
+        wizard->build = [](Tables& t) {
+            t.measure[0].name = "Energian kulutus";
+            t.timeprogram[8].name = "Oma";
+        };
+        wizard->alarmClock = true;
+        if (withResults)
+            wizard->results = {Entity("", "Kosketinh", "M1F64A7F01", ' ')};
+        return std::unique_ptr<EntityWizard>(std::move(wizard));
+    };
+    // Nothing built: the document keeps its tables and stays unmodified.
+    w->WizardConfBtnClick();
+    EXPECT_TRUE(w->Doc.PointTables.measure[0].name.isEmpty());
+    EXPECT_EQ(w->Doc.Entities.count(), 0);
+    EXPECT_FALSE(w->Doc.Modified);
+
+    // Built: the staged names, then the alarm clock on the highest unnamed program, then the
+    // result, each with a fresh short name.
+    withResults = true;
+    w->WizardConfBtnClick();
+    EXPECT_EQ(w->Doc.PointTables.measure[0].name, "Energian kulutus");
+    ASSERT_EQ(w->Doc.Entities.count(), 2);
+    EXPECT_EQ(w->Doc.Entities.at(0).entityLine(), QString::fromUtf8("TQ-95 Hälytyskello=Q8F03"));
+    EXPECT_EQ(w->Doc.Entities.at(1).entityLine(), "VO-01 Kosketinh=M1F64A7F01");
+    EXPECT_TRUE(w->Doc.Modified);
+    EXPECT_EQ(w->EntityCodes(), (QStringList{"Q8F03", "M1F64A7F01"}));
 }
 
 TEST_F(MainFormFixture, EditDeleteCopyPasteAndReorder) {

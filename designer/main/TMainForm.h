@@ -53,7 +53,7 @@ struct MainFormOptions {
     bool openComSetupsWhenNoCom = true;
 };
 
-class TMainForm : public QMainWindow, public DeviceFields {
+class TMainForm : public QMainWindow, public DeviceFields, public DesignerContext {
     Q_OBJECT
 public:
     explicit TMainForm(MainFormOptions options, QWidget* parent = nullptr);
@@ -250,6 +250,16 @@ public:
     void WriteConnectionSetups(int com, int connectionType) override;
     void LoadLanguage(QWidget* form, const QString& path) override;
     void SaveLanguage(QWidget* form, const QString& path) override;
+
+    // --- DesignerContext ---
+    int DeviceVersion() const override { return GetDeviceVersion(); }
+    bool ReachedThroughVXnet() const override { return CBVXnetDev->isChecked(); }
+    QString AlarmNumberName(int number) const override;
+    QString DeviceIdentifier() const override { return LaitetunnusEdit->text(); }
+    QString ServiceCode() const override { return HuoltokoodiEdit->text(); }
+    QStringList EntityCodes() const override;
+    int FreeEntitySlots() const override { return EntityList::Size - Doc.Entities.count(); }
+    int MessageLanguage() const override { return LanguageSetting; }
 
     // The operators of GSMOperatorCB and their SMS centres.
     static const QStringList& OperatorNames();

@@ -2,6 +2,7 @@
 // to the front and ends with status 1.
 
 #include "designer/creation/TManualCreateForm.h"
+#include "designer/creation/TWizardConfigForm.h"
 #include "designer/main/TMainForm.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/RaiseWindow.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     options.arguments = QApplication::arguments();
     options.programPath = QApplication::applicationFilePath();
     designer::InstallManualCreateForm(options.programPath);
+    designer::InstallWizard();
     designer::TMainForm window(options);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window] { platform::ui::RestoreAndRaise(&window); });

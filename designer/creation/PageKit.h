@@ -1,0 +1,152 @@
+#pragma once
+
+// The controls that block pages are made of: name edits with the '/' guard, the LED and relay
+// indication grids on their shared usage counters, input and relay choosers over the free-point
+// lists, the alarm-routing choice, and the time-program and measurement-type combos. Each
+// follows the event rules of FunctionPage.h.
+
+#include "common/RadioGroup.h"
+#include "designer/creation/PageHelpers.h"
+#include "designer/main/DesignerServices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace designer {
+
+// A point or function name. Typed and pasted text is held to MaxNameLength characters and
+// never takes a '/' (the user is told so, and a '/' already in the edit goes too); text set by
+// code through NameEdit::setText keeps its full length.
+class NameEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int MaxNameLength = 20;
+    explicit NameEdit(QWidget* parent = nullptr, int maxLength = MaxNameLength);
+    void setText(const QString& text);
+
+private:
+    class Guard;
+    Guard* guard_;
+};
+
+// The indication counters of one page: per LED D1-D8 how many things use it for indication,
+// per relay R1-R6 whether it is taken (1), free (0) or only indicates (negative). Boxes of the
+// page's grids move the counters as they are checked and unchecked.
+class IndicationGrid;
+class IndicationUsage {
+public:
+    // The counters from the tables' names; then every attached box is recoloured.
+    void Load(const Tables& tables);
+    void Recolour();
+
+    IndicationFlags LedUse{};
+    IndicationFlags RelayUse{};
+
+private:
+    friend class IndicationGrid;
+    std::vector<QPointer<IndicationGrid>> grids_;
+};
+
+// Eight LED boxes ("LED D1" ...) or six relay boxes ("Rele R1" ...) in two columns.
+class IndicationGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { Leds, Relays };
+    IndicationGrid(Kind kind, IndicationUsage& usage, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    int count() const { return static_cast<int>(boxes_.size()); }
+    // Box of LED or relay n (1-based).
+    QCheckBox* Box(int n) const { return boxes_.at(static_cast<size_t>(n - 1)); }
+    // The numbers of the checked boxes, ascending.
+    std::vector<int> Checked() const;
+    // Whether box n shows red (used for indication elsewhere).
+    bool IsRed(int n) const;
+    // Called after the counters moved, with the box's number.
+    std::function<void(int n)> onChanged;
+
+private:
+    void Toggled(int n, bool checked);
+    void Recolour();
+    friend class IndicationUsage;
+
+    Kind kind_;
+    IndicationUsage& usage_;
+    std::vector<QCheckBox*> boxes_;
+    std::vector<bool> counted_; // the checked state the counters hold for each box
+};
+
+// An input combo with its name edit: filled from the free inputs of a code, leaving out what
+// sibling choosers show, choosing the remembered item again, and showing the chosen point's
+// existing name in the edit.
+class InputChooser : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString firstItem;                 // such as "Ei käytössä"; empty for none
+        int code = 0;                      // the function code the inputs must take
+        bool withBus = true;               // offer bus inputs too
+        bool freeOnly = false;             // leave out inputs already used with the code
+        bool twoCharacterFallback = false; // prefer an input without a name yet
+    };
+    InputChooser(QComboBox* combo, QLineEdit* nameEdit, Options options,
+                 const DesignerContext& context, QObject* parent = nullptr);
+
+    void SetTables(Tables* tables) { tables_ = tables; }
+    // Items equal to the sibling's current text are left out.
+    void Exclude(const InputChooser* sibling) { siblings_.push_back(sibling); }
+    // A new code forgets the choice and refills.
+    void SetCode(int code);
+    int code() const { return options_.code; }
+    void Forget() { Remembered.clear(); }
+    // Clears the combo and fills it again, choosing the remembered item.
+    void Refill();
+    QString Text() const { return combo_->currentText(); }
+
+    QString Remembered; // the last item chosen
+
+private:
+    void Activated(int index);
+
+    QComboBox* combo_;
+    QLineEdit* nameEdit_;
+    Options options_;
+    const DesignerContext& context_;
+    Tables* tables_ = nullptr;
+    std::vector<const InputChooser*> siblings_;
+};
+
+// The alarm routing (HalytysPrioriteettiRG) and its restriction (RajoitusRG).
+class AlarmRoutingBox : public QObject {
+    Q_OBJECT
+public:
+    AlarmRoutingBox(RadioGroup* routing, RadioGroup* restriction, QObject* parent = nullptr);
+
+    // The eight items from the alarm numbers' names, with the default chosen. Under VXnet the
+    // routing is "Ei tekstiviestiä" and neither group can be changed.
+    void Fill(const DesignerContext& context, int defaultItem);
+    int Routing() const { return routing_->ItemIndex(); }
+    void SetRouting(int item) { routing_->SetItemIndex(item); }
+    // "A" + the routing (+10 without the restriction; A0 whatever it is) + "F" + the code.
+    QString Token(int alarmCode) const;
+    bool RequestsAlarmClock() const { return Routing() == AlarmClockRouting; }
+
+    static QString Token(int routing, bool restricted, int alarmCode);
+
+private:
+    RadioGroup* routing_;
+    RadioGroup* restriction_;
+};
+
+// The texts of the restriction group.
+QStringList RestrictionItems();
+
+} // namespace designer

@@ -1,0 +1,88 @@
+#pragma once
+
+// For the tests of the wizard and its pages: a main window's context with settable fields, the
+// wizard's buttons as flags, and the messages that would have been shown.
+
+#include "designer/creation/FunctionPage.h"
+#include "designer/creation/TWizardConfigForm.h"
+#include "designer/model/TkTable.h"
+#include "platform/MessageAnswers.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/support/QtTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace designer::testing {
+
+struct FakeContext : DesignerContext {
+    int version = 0;
+    bool vxnet = false;
+    QStringList alarmNames = {"Pekka", "Liisa", "Vartija"};
+    QStringList codes;
+    int freeSlots = 99;
+    int DeviceVersion() const override { return version; }
+    bool ReachedThroughVXnet() const override { return vxnet; }
+    QString AlarmNumberName(int n) const override { return alarmNames.value(n - 1); }
+    QString DeviceIdentifier() const override { return "KOHDE1"; }
+    QString ServiceCode() const override { return "4826"; }
+    QStringList EntityCodes() const override { return codes; }
+    int FreeEntitySlots() const override { return freeSlots; }
+    int MessageLanguage() const override { return 0; }
+};
+
+struct FlagButtons : WizardButtons {
+    bool previous = false;
+    bool next = true;
+    bool ok = false;
+    void SetPreviousEnabled(bool e) override { previous = e; }
+    void SetNextEnabled(bool e) override { next = e; }
+    void SetOkEnabled(bool e) override { ok = e; }
+};
+
+// Collects every message box; answers OK.
+struct Messages {
+    QStringList texts;
+    platform::ui::ScopedAnswerer answerer{[this](const platform::ui::MessageRequest& r) {
+        texts << r.text;
+        return platform::IDOK;
+    }};
+};
+
+// The names and usage of every point kind a page can write.
+inline bool SamePoints(const Tables& a, const Tables& b) {
+    auto same = [](const auto& x, const auto& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+            return p.name == q.name && p.usage == q.usage;
+        });
+    };
+    return same(a.measure, b.measure) && same(a.ysignal, b.ysignal) && same(a.relay, b.relay) &&
+           same(a.opoint, b.opoint) && same(a.b, b.b) && same(a.c, b.c) &&
+           same(a.timeprogram, b.timeprogram) && same(a.led, b.led);
+}
+
+// The entity line parses, every token becomes a node in order, and the line that the model
+// writes back parses to the same nodes.
+inline void ExpectParsesBack(const CONFIGSTRING& record) {
+    Tables tables;
+    TkTable model(false, false);
+    model.SetTables(&tables);
+    const QString line = record.shortName + u' ' + record.longName + u'=' + record.code;
+    ASSERT_TRUE(model.ParseEntityLine(line)) << line.toStdString();
+    QString tokens;
+    for (const PISTE& node : model.nodes())
+        tokens += node.code;
+    EXPECT_EQ(tokens, record.code);
+    const std::vector<PISTE> nodes = model.nodes();
+    const QString regenerated = model.GenerateEntityCode(-1, QString(), QString());
+    EXPECT_EQ(regenerated.section(u'=', 1).trimmed(), record.code);
+    TkTable again(false, false);
+    Tables other;
+    again.SetTables(&other);
+    ASSERT_TRUE(again.ParseEntityLine(regenerated)) << regenerated.toStdString();
+    EXPECT_EQ(again.nodes(), nodes);
+}
+
+} // namespace designer::testing

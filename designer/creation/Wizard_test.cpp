@@ -1,0 +1,286 @@
+#include "designer/creation/PageTesting.h"
+#include "designer/creation/TPulssimittausForm.h"
+#include "designer/creation/TWizardConfigForm.h"
+#include "designer/creation/WizardTables.h"
+
+#include <QScreen>
+#include <QTest>
+
+using namespace designer;
+using namespace designer::testing;
+
+namespace {
+
+struct WizardFixture : ::testing::Test {
+    FakeContext context;
+    Messages messages;
+    Tables document;
+    std::unique_ptr<TWizardConfigForm> wizard;
+
+    void Open() {
+        wizard = std::make_unique<TWizardConfigForm>(context);
+        wizard->Init("VO-01", &document);
+        wizard->show();
+    }
+    void Click(int id) {
+        QTreeWidgetItem* item = id < 0 ? wizard->RxTreeView->topLevelItem(0) : wizard->LeafItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        wizard->RxTreeView->scrollToItem(item);
+        const QRect rect = wizard->RxTreeView->visualItemRect(item);
+        QTest::mouseClick(wizard->RxTreeView->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(wizard->RxTreeView->currentItem(), item);
+    }
+    std::string Buttons() const {
+        return std::string(wizard->PreviousBtn->isEnabled() ? "P" : "-") +
+               (wizard->NextBtn->isEnabled() ? "N" : "-") +
+               (wizard->WizardOKBtn->isEnabled() ? "V" : "-");
+    }
+};
+
+QStringList TreeTexts(QTreeWidget* tree) {
+    QStringList texts;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        QStringList leaves;
+        for (int i = 0; i < group->childCount(); ++i)
+            leaves << group->child(i)->text(0);
+        texts << group->text(0) + ": " + leaves.join(", ");
+    }
+    return texts;
+}
+
+TEST_F(WizardFixture, TreeOfGroupsAndLeaves) {
+    Open();
+    EXPECT_EQ(wizard->windowTitle(), "Ohjattu toiminnan luominen");
+    EXPECT_EQ(wizard->Label14->text(), "Valitse toiminto:");
+    EXPECT_EQ(TreeTexts(wizard->RxTreeView),
+              (QStringList{"Releohjaukset: Valojen ohjaus, Autolämmitys, Saunan ohjaus, "
+                           "Ovilukituksen ohjaus, Yleisohjaus, Puhallinohjaus 1-teho, "
+                           "Puhallinohjaus 2-teho, Binäärikytkin, Sysäysrele, "
+                           "Erillispoisto 2-teho, Erillispoisto 1-teho",
+                           "Termostaattitoiminnat: Lämmitys, Jäähdytys, Lämmönpudotuksen ohjaus",
+                           "Hälytystoiminnot: Vesivuotovalvonta, Murtovalvonta, Kosketinhälytys, "
+                           "Palovalvonta, Ala-ylärajahälytys, Sähkökatkovalvonta, "
+                           "Rinnankäyttöhälytys",
+                           "Mittaukset: Yleismittaus, Tilatieto",
+                           "Pulssilaskurit: Energialaskuri, Vesimäärälaskuri, Sähkön käyttölaskuri",
+                           "Säätömodulit: Kompensaattori, PID-säädin, lämmitys, PID-säädin, "
+                           "jäähdytys, P-Säädin lämmitys, P-Säädin jäähdytys"}));
+    EXPECT_EQ(wizard->RxTreeView->currentItem(), wizard->RxTreeView->topLevelItem(0));
+    EXPECT_EQ(Buttons(), "---");
+    EXPECT_EQ(wizard->LivePage(), nullptr);
+    EXPECT_EQ(wizard->LastFunctionId(), -5);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// "page" opens the pulse page; "-" says that the page is not built yet; a version text is the
+// refusal naming it.
+struct RefusalCase {
+    int version;
+    int id;
+    const char* outcome;
+};
+
+class RefusalTest : public WizardFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, VersionDecides) {
+    const RefusalCase& c = GetParam();
+    context.version = c.version;
+    Open();
+    Click(c.id);
+    const std::string outcome = c.outcome;
+    if (outcome == "page") {
+        EXPECT_TRUE(messages.texts.isEmpty());
+        EXPECT_NE(qobject_cast<TPulssimittausForm*>(wizard->LivePage()), nullptr);
+    } else if (outcome == "-") {
+        EXPECT_EQ(messages.texts, QStringList{NotYetAvailable});
+        EXPECT_EQ(wizard->LivePage(), nullptr);
+    } else {
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.texts[0],
+                  "Laite, jota konfiguroit ei tue kyseistä toimintoa. Toiminto on tuettu "
+                  "laiteversiosta " +
+                      QString::fromStdString(outcome) + " eteenpäin");
+        EXPECT_EQ(wizard->LivePage(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusalTest,
+    ::testing::Values(RefusalCase{218, 113, "2.4.2"}, RefusalCase{218, 110, "2.4.1"},
+                      RefusalCase{218, 604, "2.4.4"}, RefusalCase{218, 102, "2.2.0"},
+                      RefusalCase{218, 601, "2.3.0"}, RefusalCase{218, 603, "2.4.0"},
+                      RefusalCase{218, 501, "2.1.9"}, RefusalCase{218, 107, "2.1.9"},
+                      RefusalCase{218, 307, "2.4.1"}, RefusalCase{240, 112, "2.4.1"},
+                      RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "-"},
+                      RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "-"},
+                      RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "-"},
+                      RefusalCase{219, 501, "page"}, RefusalCase{219, 502, "page"},
+                      RefusalCase{0, 503, "page"}, RefusalCase{220, 102, "-"}));
+
+TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
+    for (int id : {107, 114}) {
+        EXPECT_EQ(DispatchedPage(id, 243), PageKind::Yleisrele) << id;
+        EXPECT_EQ(DispatchedPage(id, 1), PageKind::Yleisrele) << id;
+        EXPECT_EQ(DispatchedPage(id, 244), PageKind::Yksireleohjaus) << id;
+        EXPECT_EQ(DispatchedPage(id, 0), PageKind::Yksireleohjaus) << id;
+    }
+    EXPECT_EQ(DispatchedPage(200, 0), PageKind::TermToiminto);
+    EXPECT_EQ(DispatchedPage(202, 0), PageKind::TermToiminto);
+    EXPECT_FALSE(DispatchedPage(304, 0).has_value());
+    int needed = 0;
+    EXPECT_TRUE(IsFunctionSupported(114, 1, needed));
+    EXPECT_TRUE(IsFunctionSupported(202, 1, needed));
+    EXPECT_TRUE(IsFunctionSupported(999, 1, needed));
+    EXPECT_TRUE(IsFunctionSupported(604, 244, needed));
+    EXPECT_FALSE(IsFunctionSupported(604, 243, needed));
+    EXPECT_EQ(needed, 244);
+    EXPECT_TRUE(UnsupportedFunctionMessage(220).endsWith("laiteversiosta 2.2.0 eteenpäin"));
+    // Slots 0-38 hold the functions, 39-49 are empty.
+    EXPECT_EQ(FunctionVersionTable()[38].id, 701);
+    EXPECT_EQ(FunctionVersionTable()[39].id, 0);
+}
+
+TEST_F(WizardFixture, RefusedLeafClickedAgainSaysNothingUntilAnotherLeafWasClicked) {
+    context.version = 218;
+    Open();
+    Click(113);
+    Click(113);
+    EXPECT_EQ(messages.texts.size(), 1);
+    // After the refusal nothing is live: the step buttons do nothing.
+    wizard->NextBtn->click();
+    wizard->PreviousBtn->click();
+    Click(501);
+    EXPECT_EQ(messages.texts.size(), 2);
+    Click(113);
+    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(wizard->LivePage(), nullptr);
+}
+
+TEST_F(WizardFixture, ButtonStatesAlongThePulseSteps) {
+    document.measure[0].usage = 0;
+    Open();
+    Click(501);
+    auto* page = qobject_cast<TPulssimittausForm*>(wizard->LivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PageControl1->ActivePage(), page->Sivu1);
+    EXPECT_EQ(Buttons(), "-N-");
+    wizard->NextBtn->click();
+    EXPECT_EQ(page->PageControl1->ActivePage(), page->Sivu2);
+    EXPECT_EQ(Buttons(), "PN-");
+    wizard->NextBtn->click();
+    EXPECT_EQ(page->PageControl1->ActivePage(), page->Sivu6);
+    EXPECT_EQ(Buttons(), "P-V");
+    wizard->PreviousBtn->click();
+    EXPECT_EQ(Buttons(), "PNV");
+    wizard->PreviousBtn->click();
+    EXPECT_EQ(page->PageControl1->ActivePage(), page->Sivu1);
+    EXPECT_EQ(Buttons(), "-NV");
+
+    // The same leaf again keeps the page; another leaf replaces it and disables "Valmis".
+    page->ToimintakokEdit->setText("Lämpö");
+    Click(501);
+    EXPECT_EQ(wizard->LivePage(), page);
+    Click(502);
+    EXPECT_NE(wizard->LivePage(), nullptr);
+    EXPECT_EQ(Buttons(), "-N-");
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(WizardFixture, ValmisBuildsTheLivePageWhateverTheTreeSelects) {
+    Open();
+    Click(502);
+    wizard->NextBtn->click();
+    wizard->NextBtn->click();
+    Click(-1); // the group "Releohjaukset"
+    EXPECT_NE(wizard->LivePage(), nullptr);
+    wizard->WizardOKBtn->click();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    WizardResults results{};
+    int count = 0;
+    ASSERT_TRUE(wizard->GetResults(results, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(results[0].entityLine(), "VO-01 Veden kulutus=M1F81");
+    ExpectParsesBack(results[0]);
+    EXPECT_EQ(wizard->StagedTables().measure[0].name, "Veden kulutus");
+    EXPECT_TRUE(document.measure[0].name.isEmpty()); // the main window takes the staged copy
+    EXPECT_FALSE(wizard->AlarmClockRequested());
+    EXPECT_EQ(wizard->LivePage(), nullptr);
+    EXPECT_EQ(wizard->LastFunctionId(), -5);
+}
+
+TEST_F(WizardFixture, FailedBuildStaysOpenOnTheStepWithTheTablesAsTheyWere) {
+    for (auto& input : document.measure)
+        input.usage = 64;
+    const Tables before = document;
+    Open();
+    Click(501);
+    auto* page = qobject_cast<TPulssimittausForm*>(wizard->LivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->MittausInputCB->currentText(), "Ei vapaita mittaustuloja");
+    wizard->NextBtn->click();
+    wizard->NextBtn->click();
+    wizard->WizardOKBtn->click();
+    EXPECT_EQ(messages.texts, QStringList{"Ei vapaita mittaustuloja, toimintoa ei voida tehdä"});
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->LivePage(), page);
+    EXPECT_EQ(page->PageControl1->ActivePage(), page->Sivu6);
+    WizardResults results{};
+    int count = 0;
+    EXPECT_FALSE(wizard->GetResults(results, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(SamePoints(wizard->StagedTables(), before));
+    EXPECT_TRUE(SamePoints(document, before));
+}
+
+TEST_F(WizardFixture, ResultsThatDoNotFitStayInTheWizard) {
+    context.freeSlots = 0;
+    Open();
+    Click(503);
+    wizard->NextBtn->click();
+    wizard->NextBtn->click();
+    wizard->WizardOKBtn->click();
+    EXPECT_EQ(messages.texts,
+              QStringList{"Laitteeseen ei voi lisätä enempää toimintakokonaisuuksia!"});
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(wizard->StagedTables().measure[0].name.isEmpty());
+    WizardResults results{};
+    int count = 0;
+    EXPECT_FALSE(wizard->GetResults(results, count));
+}
+
+TEST_F(WizardFixture, CancelDropsThePage) {
+    Open();
+    Click(501);
+    wizard->WizardCancelBtn->click();
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_EQ(wizard->LivePage(), nullptr);
+    EXPECT_EQ(wizard->LastFunctionId(), -5);
+    WizardResults results{};
+    int count = 0;
+    EXPECT_FALSE(wizard->GetResults(results, count));
+}
+
+// Run a second time by CTest with QT_FONT_DPI=144.
+TEST_F(WizardFixture, WarnsAboutLargeFontsAbove120Dpi) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
+    const bool large = qgetenv("QT_FONT_DPI") == "144";
+    EXPECT_EQ(dpi > 120, large) << dpi;
+    Open();
+    if (large) {
+        EXPECT_EQ(messages.texts,
+                  QStringList{"Tietokoneesi fonttikoko on suurempi kuin 120dbi. Tästä johtuen "
+                              "ohjatut toiminnot eivät näy välttämättä oikein. Vaihda fonttikoko "
+                              "kork. 120dbi:ksi valitsemalla ohjauspaneelista näyttö."});
+    } else {
+        EXPECT_TRUE(messages.texts.isEmpty());
+    }
+    EXPECT_EQ(wizard->PageControl1->width(), 240);
+    // The wizard works on.
+    Click(501);
+    EXPECT_NE(wizard->LivePage(), nullptr);
+}
+
+} // namespace
