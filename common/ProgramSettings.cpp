@@ -1,5 +1,6 @@
 #include "common/ProgramSettings.h"
 
+#include "common/HubProtocol.h"
 #include "platform/TextCodec.h"
 
 #include <QFileInfo>
@@ -112,8 +113,10 @@ QString ProgramSettings::ReadServerPath() {
 }
 
 void ProgramSettings::ReadHostPort(int* port, QString* host) const {
+    // The tests' port of their own wins over the file, so no test client reaches a user's hub.
     if (port)
-        *port = readInt(ProgramSetups, "Port", DefaultHubPort);
+        *port = std::getenv(kHubPortVariable) ? HubPort()
+                                              : readInt(ProgramSetups, "Port", DefaultHubPort);
     if (host)
         *host = read(ProgramSetups, "Host", QStringLiteral("localhost"));
 }

@@ -42,6 +42,15 @@ TEST_F(ProgramSettingsTest, HostAndPortFromTheFileWhateverTheKeyCase) {
     EXPECT_EQ(host, u"pc1");
 }
 
+TEST_F(ProgramSettingsTest, TheTestsHubPortWinsOverTheFile) {
+    writeIni("[PROGRAM SETUPS]\r\nPort=7310\r\n");
+    ::setenv("VX310_HUB_PORT", "21002", 1);
+    int port = 0;
+    ProgramSettings(program_).ReadHostPort(&port, nullptr);
+    ::unsetenv("VX310_HUB_PORT");
+    EXPECT_EQ(port, 21002);
+}
+
 TEST_F(ProgramSettingsTest, ServerDefaultsToTheHubAboveAndIsWrittenBack) {
     ProgramSettings settings(program_);
     const QString expected = dir_.path() + QStringLiteral("/VX310Hub");
