@@ -224,6 +224,24 @@ TEST_F(FormsFixture, ReplaceQuestionOffersTwoOrThreeButtons) {
     form->close();
 }
 
+TEST_F(FormsFixture, EndedConversationSendsNothingMoreAndWaitsForNoButton) {
+    fields.autoLogClose = false;
+    auto form = Open();
+    ASSERT_TRUE(form->Opened());
+    // Ended while the replace question waits: the question answers "Peruuta".
+    When([&] { return form->Button1->isVisible(); }, [&] { form->EndConversation(); });
+    EXPECT_EQ(form->AskReplaceEntity("VO-01 Nimi"), 3);
+    EXPECT_TRUE(form->ConversationEnded());
+    const size_t before = device.Commands().size();
+    EXPECT_TRUE(form->SendString("ACO TOIMINNOT").isEmpty());
+    EXPECT_EQ(form->AskReplaceEntity("VO-02 Nimi"), 3) << "no wait after the end";
+    EXPECT_EQ(device.Commands().size(), before);
+    // Closing still releases the device, without waiting for "Sulje".
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(device.Commands(DEVICE_DISCONNECT).empty());
+}
+
 TEST_F(FormsFixture, CheckBoxAndLanguageButtonUseTheDesignersFiles) {
     fields.autoLogClose = true;
     auto form = Open();

@@ -130,6 +130,10 @@ void TConnectForm::SetBusy(bool on) {
 }
 
 void TConnectForm::WaitForButton() {
+    if (m_Ended) {
+        ClosePressed = true;
+        return;
+    }
     QEventLoop loop;
     m_Wait = &loop;
     if (!(ClosePressed || SkipPressed || ReplacePressed))
@@ -179,7 +183,7 @@ bool TConnectForm::CloseAndWait() {
     m_Dialogue.ReadDeviceTaken();
     m_Dialogue.CloseKvproto();
     m_Dialogue.CloseLog();
-    if (AutoClose) {
+    if (AutoClose || m_Ended) {
         SetBusy(false);
         return false;
     }
@@ -213,7 +217,19 @@ void TConnectForm::FormClose() {
         return;
     m_Closed = true;
     CloseAndWait();
-    CheckDeviceType();
+    if (!m_Ended)
+        CheckDeviceType();
+}
+
+void TConnectForm::EndConversation() {
+    if (m_Ended)
+        return;
+    m_Ended = true;
+    m_Dialogue.Interrupt();
+    AddLine("Yhteys keskeytetään, ohjelma suljetaan.");
+    ClosePressed = true;
+    if (m_Wait != nullptr)
+        m_Wait->quit();
 }
 
 void TConnectForm::closeEvent(QCloseEvent* event) {

@@ -4,7 +4,7 @@
 // constructor opens the device and checks the protection answer; the main window's transfer then
 // runs its commands through SendString; closing the window releases the device and, unless it
 // closes by itself, waits for "Sulje". Not modal, always on top; the waits run the event loop so
-// other windows stay responsive.
+// other windows stay responsive (the main window turns its own commands off meanwhile).
 
 #include "designer/connection/DeviceFields.h"
 #include "designer/connection/TextDialogue.h"
@@ -48,6 +48,10 @@ public:
     bool CloseAndWait();
     // Ends the conversation as closing the window does; safe to call more than once.
     void FormClose();
+    // Cuts the conversation short (the program is closing): the command under way finishes, no
+    // further command is sent, a question answers "Peruuta" and closing waits for no "Sulje".
+    void EndConversation();
+    bool ConversationEnded() const { return m_Ended; }
 
     bool EntityListFetched = false;
     int QuestionMode = 0;
@@ -78,4 +82,5 @@ private:
     QEventLoop* m_Wait = nullptr;
     bool m_BusyCursor = false;
     bool m_Closed = false;
+    bool m_Ended = false;
 };

@@ -255,6 +255,8 @@ bool TextDialogue::UnlockDevice(uint16_t indexBase) {
 }
 
 QByteArray TextDialogue::SendString(const QString& text) {
+    if (m_Interrupted)
+        return QByteArray();
     if (m_Callbacks.show)
         m_Callbacks.show();
     QByteArray plain = Encode(text);

@@ -69,8 +69,11 @@ public:
 
     // Sends one command and returns the device's answer, or "Yhteysvirhe" when no answer came.
     // A command over 250 characters is refused with a progress line and an empty answer,
-    // without traffic.
+    // without traffic; so is every command after Interrupt.
     QByteArray SendString(const QString& text);
+    // No further command goes to the device; releasing it (CloseKvproto) still does.
+    void Interrupt() { m_Interrupted = true; }
+    bool Interrupted() const { return m_Interrupted; }
     bool WriteCommand(uint16_t indexBase, const QByteArray& bytes);
     // buffer holds AnswerBufferSize bytes.
     bool ReadReply(uint16_t indexBase, uint8_t* buffer, int& length);
@@ -129,6 +132,7 @@ private:
     int m_ComNumber = 0;
     bool m_Opened = false;
     bool m_DeviceConnected = false;
+    bool m_Interrupted = false;
     QByteArray m_LastCommand;
     QList<QByteArray> m_Secrets; // codes and PINs seen in this conversation
 

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
+#include <deque>
 #include <thread>
 
 using namespace designer;
@@ -210,6 +213,147 @@ TEST_F(EndToEnd, DipSwitchOfASlaveWarnsAfterWritingAndSelectsSlaveOnReading) {
     for (const QString& m : messages)
         asked = asked || m.contains(QString::fromUtf8("Muuttamalla laite slaveksi"));
     EXPECT_TRUE(asked);
+}
+
+// Every answer of the controller comes late, so a conversation lasts while the user acts.
+const char* const SlowAnswers = "[Fault slow]\r\nKind=Delay\r\nCommand=read\r\n"
+                                "Variable=252\r\nMilliseconds=150\r\n";
+
+TConnectForm* ConnectionWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TConnectForm*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+// What the main window offers the user: a menu command, its shortcut, a toolbar button, a page.
+bool CommandsOffered(TMainForm& w) {
+    return w.OpenMenu->isEnabled() || w.UusiLaite1->isEnabled() || w.FromHwMenu->isEnabled() ||
+           w.LopetaMenu->isEnabled() || w.ToHwBtn->isEnabled() || w.PageControl1->isEnabled() ||
+           w.OmistajaEdit->isEnabled();
+}
+
+TEST_F(EndToEnd, ConversationTurnsTheCommandsOffAndAFailedReadRestoresBeforeSulje) {
+    // The device information arrives, then the controller falls silent at the alarm numbers.
+    Start(std::string(Scenario) + SlowAnswers +
+          "[Fault silent]\r\nKind=NoAnswer\r\nCommand=read\r\nVariable=252\r\nSkip=8\r\n");
+    copy.setIni("Configurator/VX310Designer.INI", "CONNECTION SETUPS", "Automatic logform close",
+                "0");
+    sulje.stop();
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.startedHub()) << "a hub of another suite copy answered";
+    SetUpConfiguration(w);
+    w.show();
+    int fileChoices = 0;
+    w.ChooseFile = [&](QWidget*, bool) {
+        ++fileChoices;
+        return QString();
+    };
+    int ticksWhileTalking = 0;
+    int ticksWithCommands = 0;
+    bool suljeSeen = false;
+    QString ownerAtSulje;
+    QString ownerFieldAtSulje;
+    bool commandsAtSulje = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        TConnectForm* f = ConnectionWindow();
+        if (f == nullptr)
+            return;
+        w.OpenMenu->trigger(); // Ctrl+O or the menu, as a user would try
+        if (f->Button1->isVisible() && f->Button1->text() == "Sulje") {
+            suljeSeen = true;
+            ownerAtSulje = w.Doc.device.ownerName;
+            ownerFieldAtSulje = w.OmistajaEdit->text();
+            commandsAtSulje = CommandsOffered(w);
+            if (const char* shot = std::getenv("VX_SCREENSHOT_DIR")) {
+                w.grab().save(QString(shot) + "/designer-during-conversation.png");
+                f->grab().save(QString(shot) + "/connection-window-failed-read.png");
+            }
+            f->Button1->click();
+            return;
+        }
+        ++ticksWhileTalking;
+        ticksWithCommands += CommandsOffered(w);
+    });
+    user.start(20);
+    w.DevFromHwBtnClick();
+    user.stop();
+
+    EXPECT_GT(ticksWhileTalking, 0) << "the conversation ended before the user could act";
+    EXPECT_EQ(ticksWithCommands, 0);
+    EXPECT_EQ(fileChoices, 0) << "\"Avaa\" ran in the middle of the conversation";
+    ASSERT_TRUE(suljeSeen);
+    EXPECT_EQ(ownerAtSulje, QString::fromUtf8("Kiinteistö Oy")) << "restored only after Sulje";
+    EXPECT_EQ(ownerFieldAtSulje, QString::fromUtf8("Kiinteistö Oy"));
+    EXPECT_FALSE(commandsAtSulje);
+    EXPECT_TRUE(CommandsOffered(w)) << "the commands come back with the window's end";
+    EXPECT_TRUE(w.OpenMenu->isEnabled());
+    EXPECT_TRUE(w.ToHwBtn->isEnabled());
+}
+
+TEST_F(EndToEnd, ClosingDuringWriteAllAsksAndEndsTheConversationCleanly) {
+    Start(std::string(Scenario) + SlowAnswers);
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.startedHub()) << "a hub of another suite copy answered";
+    SetUpConfiguration(w);
+    w.Doc.Entities.at(2) = Entity("VO-03", "Piha", "M3F01R3F29");
+    w.Doc.Entities.at(3) = Entity("VO-04", "Katos", "M4F01R4F29");
+    w.ShowDocument();
+    w.show();
+    std::deque<int> endAnswers = {platform::IDNO, platform::IDYES};
+    int endQuestions = 0;
+    answerer.reset(); // one answerer at a time
+    answerer = std::make_unique<platform::ui::ScopedAnswerer>(
+        platform::ui::Answerer([&](const platform::ui::MessageRequest& r) {
+            messages.push_back(r.text);
+            if (r.text.startsWith(QString::fromUtf8("Yhteys laitteeseen on kesken"))) {
+                ++endQuestions;
+                const int a = endAnswers.front();
+                endAnswers.pop_front();
+                return a;
+            }
+            return r.buttons == platform::ui::Buttons::YesNoCancel ? platform::IDNO
+                                                                   : platform::IDOK;
+        }));
+    // The user closes the window once the first entity is sent (and thinks better of it), then
+    // again once the second is.
+    std::vector<bool> closed;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        TConnectForm* f = ConnectionWindow();
+        if (f == nullptr)
+            return;
+        const int sent = f->LogMemo->toPlainText().count(QStringLiteral("\nL\u00e4hetetty"));
+        if (sent >= static_cast<int>(closed.size()) + 1 && closed.size() < 2)
+            closed.push_back(w.close());
+    });
+    user.start(20);
+    w.ToHwBtnClick();
+    user.stop();
+
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_EQ(closed, (std::vector<bool>{false, false})) << "the window closes after the talk";
+    EXPECT_EQ(endQuestions, 2);
+    EXPECT_TRUE(w.isVisible()) << "not closed in the middle of the conversation";
+    for (int i = 0; i < 200 && w.isVisible(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(w.isVisible()) << "the close asked for is carried out after the conversation";
+
+    // The second entity was the last command: the rest of the write never started, and the
+    // device was released.
+    EXPECT_EQ(State("Entities", "2"), "VO-01 Ulkovalot=M1F01R1F29");
+    EXPECT_EQ(State("Entities", "3"), "VO-02 L\xe4mmitys=M2F01R2F29");
+    EXPECT_EQ(State("Entities", "4"), "");
+    EXPECT_EQ(State("MeasurementNames", "M1"), "");
+    EXPECT_EQ(State("Controller", "OwnerName"), "Vanha omistaja");
+    EXPECT_EQ(w.Doc.Entities.at(1).mark, Mark::OnDevice);
+    EXPECT_EQ(w.Doc.Entities.at(2).mark, Mark::New);
+    const std::string log = copy.readFile("Configurator/Kv_DCon.log");
+    EXPECT_EQ(log.find("VO-03"), std::string::npos) << log;
+    EXPECT_NE(log.rfind("kvproto closed"), std::string::npos) << log;
 }
 
 TEST_F(EndToEnd, ReadAllOfFortyEntitiesAt4800BaudWithTheShippedLinkSettings) {

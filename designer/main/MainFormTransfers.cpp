@@ -10,6 +10,9 @@
 #include "platform/MessageAnswers.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QMenuBar>
+#include <QTimer>
+
 namespace designer {
 
 using platform::ui::Buttons;
@@ -59,15 +62,62 @@ void TMainForm::ComSetupsMenuClick() {
         HubLink()->SetDATA(COM_PORT, std::to_string(com));
 }
 
+void TMainForm::SetCommandsEnabled(bool enabled) {
+    // Menus, their shortcuts, the toolbars and the pages: nothing may start a second transfer,
+    // open another file or change the document while the connection window talks to the device.
+    std::function<void(const QList<QAction*>&)> setActions = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            a->setEnabled(enabled);
+            if (a->menu() != nullptr)
+                setActions(a->menu()->actions());
+        }
+    };
+    setActions(menuBar()->actions());
+    menuBar()->setEnabled(enabled);
+    MainToolBar->setEnabled(enabled);
+    PageControl1->setEnabled(enabled);
+}
+
+void TMainForm::AskToEndConversation() {
+    if (closeAfterConversation_)
+        return; // already asked and ending
+    const int answer = platform::ui::MessageBox(
+        QString::fromUtf8("Yhteys laitteeseen on kesken. Jos ohjelma suljetaan nyt, siirto "
+                          "keskeytetään eikä loppuja tietoja siirretä. Suljetaanko ohjelma?"),
+        windowTitle(), Buttons::YesNo, Icon::Warning, this);
+    if (answer != platform::IDYES)
+        return;
+    closeAfterConversation_ = true;
+    if (conversation_)
+        conversation_->EndConversation();
+}
+
 bool TMainForm::WithConnectWindow(const std::function<void(TConnectForm&, DeviceCommands&)>& work) {
+    if (conversationRunning_)
+        return false;
     ReadEditsIntoDocument();
-    TConnectForm window(this, ComNumber, HuoltokoodiEdit->text(), HubLink(), *this);
-    const bool opened = window.Opened();
-    if (opened) {
-        DeviceCommands commands(ConversationOf(window));
-        work(window, commands);
+    conversationRunning_ = true;
+    SetCommandsEnabled(false);
+    bool opened = false;
+    {
+        TConnectForm window(this, ComNumber, HuoltokoodiEdit->text(), HubLink(), *this);
+        conversation_ = &window;
+        if (closeAfterConversation_)
+            window.EndConversation(); // the close was asked for while the window opened
+        opened = window.Opened();
+        if (opened && !window.ConversationEnded()) {
+            DeviceCommands commands(ConversationOf(window));
+            work(window, commands);
+        }
+        window.close();
     }
-    window.close();
+    conversation_ = nullptr;
+    SetCommandsEnabled(true);
+    conversationRunning_ = false;
+    if (closeAfterConversation_) {
+        closeAfterConversation_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
     return opened;
 }
 
@@ -82,13 +132,15 @@ bool TMainForm::ReadWithConnectWindow(
     const ConfigDocument saved = Doc;
     bool ok = false;
     const bool opened = WithConnectWindow([&](TConnectForm& window, DeviceCommands& commands) {
-        ok = work(window, commands);
-        if (!ok)
+        ok = work(window, commands) && !window.ConversationEnded();
+        if (!ok) {
+            // Before the window waits for "Sulje": the engineer reads the lines over the
+            // document as it was.
+            RestoreDocument(saved);
             window.AddLine(QString::fromUtf8("Tiedot eivät tulleet kokonaan; konfiguraatio "
                                              "palautettiin ennalleen."));
+        }
     });
-    if (opened && !ok)
-        RestoreDocument(saved);
     return opened && ok;
 }
 

@@ -845,6 +845,11 @@ void TMainForm::FormCloseQuery(bool& canClose) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (ConversationRunning()) {
+        event->ignore();
+        AskToEndConversation();
+        return;
+    }
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!canClose) {

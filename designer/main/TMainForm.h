@@ -351,8 +351,13 @@ private:
     void DropEntity(int source, int target);
     void ApplyBusLayout(bool master);
     bool CheckLeavingEdit(QLineEdit* edit);
-    // Runs a transfer on a new connection window; false when the window did not open.
+    // Runs a transfer on a new connection window; false when the window did not open (or
+    // another conversation runs). The window's commands are off until the window has closed.
     bool WithConnectWindow(const std::function<void(TConnectForm&, DeviceCommands&)>& work);
+    bool ConversationRunning() const { return conversationRunning_; }
+    // Closing while a conversation runs: asks, then ends the conversation and closes after it.
+    void AskToEndConversation();
+    void SetCommandsEnabled(bool enabled);
     // As WithConnectWindow for reads: when work reports a failure, the document is restored to
     // what it was before the transfer.
     bool ReadWithConnectWindow(const std::function<bool(TConnectForm&, DeviceCommands&)>& work);
@@ -361,6 +366,9 @@ private:
     MainFormOptions options_;
     bool cbMasterDevClickRunning_ = false;
     bool closing_ = false;
+    bool conversationRunning_ = false;
+    bool closeAfterConversation_ = false;
+    QPointer<TConnectForm> conversation_;
     int dragSource_ = -1;
     QPoint dragStart_;
 };
