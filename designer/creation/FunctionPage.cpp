@@ -74,6 +74,7 @@ TFunctionPageForm::StepParts TFunctionPageForm::AddStep(const QString& name,
     parts.step = PageControl1->AddStep(name);
     parts.layout = new QVBoxLayout(parts.step);
     parts.layout->setContentsMargins(6, 4, 6, 4);
+    parts.layout->setSpacing(3);
     parts.title = new QLabel(parts.step);
     parts.title->setObjectName(titleName);
     QFont bold = parts.title->font();

@@ -2,6 +2,7 @@
 // first argument; for looking at the pages as a user sees them (run under Xvfb).
 
 #include "designer/creation/PageTesting.h"
+#include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TWizardConfigForm.h"
 
 #include <QApplication>
@@ -60,5 +61,20 @@ int main(int argc, char* argv[]) {
         Save(&wizard, folder, QStringLiteral("wizard"));
     }
     Walk(context, tables, 501, folder, QStringLiteral("pulse"), 3);
+    Walk(context, tables, 302, folder, QStringLiteral("contact"), 6);
+    Walk(context, tables, 303, folder, QStringLiteral("fire"), 6);
+    Walk(context, tables, 306, folder, QStringLiteral("powercut"), 5);
+    {
+        // No leaf opens the door/window supervision: its page alone, on its input step.
+        designer::testing::FlagButtons buttons;
+        TKosketinhalytysForm page(buttons, context);
+        page.resize(490, 349);
+        page.show();
+        page.PageControl1->ActivateFirstStep();
+        page.SetupFunctionPages("VO-01", &tables, TKosketinhalytysForm::DoorWindowSupervision,
+                                "Ikkunat");
+        page.NextWizardPage();
+        Save(&page, folder, QStringLiteral("doorwindow-2"));
+    }
     return 0;
 }

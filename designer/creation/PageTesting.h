@@ -63,8 +63,18 @@ inline bool SamePoints(const Tables& a, const Tables& b) {
            same(a.timeprogram, b.timeprogram) && same(a.led, b.led);
 }
 
+// The nodes of a parsed line, each as its token under its parent's token, in parse order.
+inline QStringList NodeTexts(const TkTable& model) {
+    QStringList texts;
+    for (const PISTE& node : model.nodes()) {
+        const PISTE parent = model.GetPiste(node.parentId);
+        texts << node.code + u'<' + (parent.id == -1 ? QString() : parent.code);
+    }
+    return texts;
+}
+
 // The entity line parses, every token becomes a node in order, and the line that the model
-// writes back parses to the same nodes.
+// writes back (which may order the tokens its own way) parses to the same nodes.
 inline void ExpectParsesBack(const CONFIGSTRING& record) {
     Tables tables;
     TkTable model(false, false);
@@ -75,14 +85,16 @@ inline void ExpectParsesBack(const CONFIGSTRING& record) {
     for (const PISTE& node : model.nodes())
         tokens += node.code;
     EXPECT_EQ(tokens, record.code);
-    const std::vector<PISTE> nodes = model.nodes();
+    QStringList nodes = NodeTexts(model);
     const QString regenerated = model.GenerateEntityCode(-1, QString(), QString());
-    EXPECT_EQ(regenerated.section(u'=', 1).trimmed(), record.code);
     TkTable again(false, false);
     Tables other;
     again.SetTables(&other);
     ASSERT_TRUE(again.ParseEntityLine(regenerated)) << regenerated.toStdString();
-    EXPECT_EQ(again.nodes(), nodes);
+    QStringList back = NodeTexts(again);
+    nodes.sort();
+    back.sort();
+    EXPECT_EQ(back, nodes) << regenerated.toStdString();
 }
 
 } // namespace designer::testing

@@ -1,5 +1,6 @@
 #include "designer/creation/TWizardConfigForm.h"
 
+#include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
 #include "designer/document/ConfigDocument.h"
 #include "platform/ui/MessageBox.h"
@@ -40,6 +41,8 @@ void SetupWithTitleAndName(TFunctionPageForm& page, const QString& shortName, Ta
 }
 
 const PageClass kPageClasses[] = {
+    {PageKind::Kosketinhalytys, &Make<TKosketinhalytysForm>,
+     &SetupWithTitleAndName<TKosketinhalytysForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},
 };
@@ -53,8 +56,9 @@ const PageClass* FindPageClass(PageKind kind) {
 
 // Wide enough for the longest leaf in the suite's fonts.
 constexpr int kLeftWidth = 240;
-constexpr int kPageWidth = 440;
-constexpr int kClientWidth = 688;
+// Wide enough for the pages' longest choices ("Hälytysten määrä rajoitettu ...").
+constexpr int kPageWidth = 490;
+constexpr int kClientWidth = 738;
 constexpr int kClientHeight = 383;
 constexpr int kToolBarHeight = 30;
 
@@ -156,7 +160,7 @@ TWizardConfigForm::TWizardConfigForm(DesignerContext& context, QWidget* owner)
     WizardOKBtn->setEnabled(false);
     outer->addWidget(ToolBar1);
 
-    setFixedSize(std::max(kClientWidth, leftWidth + kPageWidth), kClientHeight);
+    setFixedSize(std::max(kClientWidth, leftWidth + kPageWidth + 8), kClientHeight);
 
     connect(RxTreeView, &QTreeWidget::itemPressed, this, [this] { RxTreeViewMouseDown(); });
     connect(NextBtn, &QPushButton::clicked, this, &TWizardConfigForm::NextBtnClick);

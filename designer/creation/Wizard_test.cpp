@@ -1,4 +1,5 @@
 #include "designer/creation/PageTesting.h"
+#include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
 #include "designer/creation/TWizardConfigForm.h"
 #include "designer/creation/WizardTables.h"
@@ -73,8 +74,8 @@ TEST_F(WizardFixture, TreeOfGroupsAndLeaves) {
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
-// "page" opens the pulse page; "-" says that the page is not built yet; a version text is the
-// refusal naming it.
+// "pulse" and "contact" open those pages; "-" says that the page is not built yet; a version text
+// is the refusal naming it.
 struct RefusalCase {
     int version;
     int id;
@@ -89,9 +90,11 @@ TEST_P(RefusalTest, VersionDecides) {
     Open();
     Click(c.id);
     const std::string outcome = c.outcome;
-    if (outcome == "page") {
+    if (outcome == "pulse" || outcome == "contact") {
         EXPECT_TRUE(messages.texts.isEmpty());
-        EXPECT_NE(qobject_cast<TPulssimittausForm*>(wizard->LivePage()), nullptr);
+        EXPECT_EQ(wizard->LivePageKind(),
+                  outcome == "pulse" ? PageKind::Pulssimittaus : PageKind::Kosketinhalytys);
+        EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "-") {
         EXPECT_EQ(messages.texts, QStringList{NotYetAvailable});
         EXPECT_EQ(wizard->LivePage(), nullptr);
@@ -115,8 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "-"},
                       RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "-"},
                       RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "-"},
-                      RefusalCase{219, 501, "page"}, RefusalCase{219, 502, "page"},
-                      RefusalCase{0, 503, "page"}, RefusalCase{220, 102, "-"}));
+                      RefusalCase{219, 501, "pulse"}, RefusalCase{219, 502, "pulse"},
+                      RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "-"},
+                      RefusalCase{218, 302, "2.1.9"}, RefusalCase{219, 302, "contact"},
+                      RefusalCase{219, 303, "contact"}, RefusalCase{0, 306, "contact"},
+                      RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "-"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
@@ -260,6 +266,76 @@ TEST_F(WizardFixture, CancelDropsThePage) {
     WizardResults results{};
     int count = 0;
     EXPECT_FALSE(wizard->GetResults(results, count));
+}
+
+// The contact page on the summary with the alarm routed to the alarm clock.
+TKosketinhalytysForm* OpenAlarmClockContact(WizardFixture& f) {
+    f.Open();
+    f.Click(302);
+    auto* page = qobject_cast<TKosketinhalytysForm*>(f.wizard->LivePage());
+    EXPECT_NE(page, nullptr);
+    if (!page)
+        return nullptr;
+    page->HalytysPrioriteettiRG->Item(7)->click();
+    for (int i = 0; i < 5; ++i)
+        f.wizard->NextBtn->click();
+    EXPECT_EQ(page->PageControl1->ActivePage(), page->Sivu7);
+    return page;
+}
+
+TEST_F(WizardFixture, AlarmClockNeedsAProgramAndASlot) {
+    for (int i = 0; i < 9; ++i)
+        document.timeprogram[static_cast<size_t>(i)].name = QStringLiteral("P%1").arg(i + 1);
+    ASSERT_NE(OpenAlarmClockContact(*this), nullptr);
+    wizard->WizardOKBtn->click();
+    EXPECT_EQ(messages.texts,
+              QStringList{"Vapaata aikaohjelmaa ei ole hälytyskellolle, toimintoa ei voida tehdä"});
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(SamePoints(wizard->StagedTables(), document));
+    EXPECT_FALSE(wizard->AlarmClockRequested());
+
+    // 98 entities: the result would fit, the result and the alarm clock do not.
+    document = Tables();
+    context.freeSlots = 1;
+    messages.texts.clear();
+    ASSERT_NE(OpenAlarmClockContact(*this), nullptr);
+    wizard->WizardOKBtn->click();
+    EXPECT_EQ(messages.texts,
+              QStringList{"Laitteeseen ei voi lisätä enempää toimintakokonaisuuksia!"});
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(wizard->StagedTables().measure[0].name.isEmpty());
+
+    // An alarm clock that exists already takes no slot.
+    context.codes = {"Q4F03"};
+    messages.texts.clear();
+    ASSERT_NE(OpenAlarmClockContact(*this), nullptr);
+    wizard->WizardOKBtn->click();
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(wizard->AlarmClockRequested());
+    WizardResults results{};
+    int count = 0;
+    ASSERT_TRUE(wizard->GetResults(results, count));
+    EXPECT_EQ(results[0].code, "M1F64A7F01");
+    EXPECT_EQ(wizard->StagedTables().measure[0].name, "Kosketinhälytys");
+}
+
+TEST_F(WizardFixture, BusReminderAfterTheBuild) {
+    document.switchbict[0].fCode = 64;
+    Open();
+    Click(302);
+    auto* page = qobject_cast<TKosketinhalytysForm*>(wizard->LivePage());
+    ASSERT_NE(page, nullptr);
+    wizard->NextBtn->click();
+    const int bus = page->MittausInputCB->findText("Tilatieto väylältä (B13)");
+    ASSERT_GE(bus, 0);
+    page->MittausInputCB->setCurrentIndex(bus);
+    emit page->MittausInputCB->activated(bus);
+    for (int i = 0; i < 4; ++i)
+        wizard->NextBtn->click();
+    wizard->WizardOKBtn->click();
+    EXPECT_EQ(messages.texts, QStringList{BusReminder});
+    EXPECT_FALSE(wizard->isVisible());
 }
 
 // Run a second time by CTest with QT_FONT_DPI=144.

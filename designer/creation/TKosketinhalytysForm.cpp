@@ -1,0 +1,457 @@
+#include "designer/creation/TKosketinhalytysForm.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace designer {
+
+namespace {
+
+QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines,
+                     bool readOnly = true) {
+    auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(readOnly);
+    return memo;
+}
+
+NameEdit* Edit(QWidget* parent, const QString& name) {
+    auto* edit = new NameEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QComboBox* Combo(QWidget* parent, const QString& name) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    return combo;
+}
+
+QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+
+// Groups and forms close together, so that the input step with its LED grid fits the page.
+template <typename Layout> Layout* Tight(Layout* layout) {
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
+    return layout;
+}
+
+const QString kFirstLineContact = QStringLiteral("Hälytys annetaan, kun kosketintieto (avautuva "
+                                                 "tai sulkeutuva) ");
+
+// Texts that the set-up writes per variant; null keeps the design text.
+struct VariantTexts {
+    const char* title;
+    const char* description;  // ToimintoOtsikko
+    const char* longName;     // ToimintakokEdit; null: the default long name
+    const char* inputHeading; // MittaustuloOtsikko
+    const char* routingHeading;
+    const char* indicationHeading;
+    bool ackHeading;
+    bool contactLeds; // KoskLedIndGB and KoskLedInfo shown
+    int routing;
+};
+
+constexpr int kDefaultRouting = 5; // immediately to alarm number 3
+
+const char* const kAckHeading =
+    "Hälytysten kuittauspainikkeen nimeäminen ja mittauskanavan valinta. Samaa "
+    "kuittauspainiketta voidaan käyttää myös muiden hälytysten kuittaamiseen.";
+
+const VariantTexts kVariants[] = {
+    {"KOSKETINHÄLYTYS",
+     "Hälytys tapahtuu joko avautuvalla tai sulkeutuvalla koskettimella. Hälytystä voidaan "
+     "indikoida myös releellä (esim. merkkilamppuohjaus). Hälytys voidaan kuitata "
+     "tekstiviestillä tai toimintoon liitetyllä kuittauspainikkeella. Huom! Tässä annettavaa "
+     "toiminnon nimeä käytetään myös hälytyksen nimenä.",
+     "Kosketinhälytys", "Kosketintyypin valinta sekä mittauskanavan nimeäminen ja valinta",
+     "Hälytyksen saajan valinta kosketinhälytykselle",
+     "Kosketinhälytyksen led- ja releindikoinnin nimeäminen ja valinta", true, false, 5},
+    {"PALOVALVONTA",
+     "Valvonta tapahtuu avautuvalla (tai poikkeustapauksissa sulkeutuvalla) koskettimella. "
+     "Hälytystä voidaan indikoida myös releellä (esim. sireenin ohjaus). Hälytys voidaan kuitata "
+     "tekstiviestillä tai toimintoon liitetyllä kuittauspainikkeella, jolloin indikointirele "
+     "päästää (esim. sireeni hiljenee), eikä hälytystä lähetetä varanumeroon.",
+     "Palovalvonta",
+     "Palovaroittimen kosketintyypin valinta sekä mittauskanavan nimeäminen ja valinta",
+     "Hälytyksen saajan valinta palohälytykselle",
+     "Palohälytyksen led- ja releindikoinnin nimeäminen ja valinta", true, false, 2},
+    {"SÄHKÖKATKOVALVONTA",
+     "Valvonta tapahtuu laitteen sisäisesti, eli mittauskanavaa ei tarvitse erikseen "
+     "määrittää. Hälytys annetaan, kun laitteen käyttöjännite laskee tietyn rajan alle. "
+     "Toimintoon voidaan liittää hälytyksenkuittauspainike, jolloin hälytys voidaan kuitata "
+     "myös painikkeella, tekstiviestin lisäksi.",
+     "Sähkökatko", nullptr, "Hälytyksen saajan valinta sähkökatkohälytykselle",
+     "Sähkökatkohälytyksen led-indikoinnin nimeäminen ja valinta", true, true, 5},
+    {"'OVI/IKKUNA AUKI'-VALVONTA", nullptr, nullptr, nullptr, nullptr, nullptr, false, true, 5},
+};
+
+const VariantTexts* FindVariant(const QString& title) {
+    for (const VariantTexts& v : kVariants)
+        if (title == QString::fromUtf8(v.title))
+            return &v;
+    return nullptr;
+}
+
+void SetIf(QLabel* label, const char* text) {
+    if (text)
+        label->setText(QString::fromUtf8(text));
+}
+
+} // namespace
+
+TKosketinhalytysForm::TKosketinhalytysForm(WizardButtons& buttons, const DesignerContext& context,
+                                           QWidget* parent)
+    : TFunctionPageForm(buttons, context, parent) {
+    setObjectName(QStringLiteral("KosketinhalytysForm"));
+
+    // Sivu1: the function's name.
+    StepParts s1 = AddStep(QStringLiteral("Sivu1"), QStringLiteral("Otsikko1Lbl"),
+                           QStringLiteral("ToimintoOtsikko"), QStringLiteral("Toiminnon nimi"));
+    Sivu1 = s1.step;
+    Otsikko1Lbl = s1.title;
+    ToimintoOtsikko = s1.heading;
+    KosketinInfo = Memo(Sivu1, QStringLiteral("KosketinInfo"),
+                        {kFirstLineContact,
+                         QStringLiteral("sitä vaatii. Hälytys lähtee tekstiviestinä "
+                                        "määritteltyihin numeroihin. "),
+                         QStringLiteral("Kun hälytyksen indikoinniksi valitaan rele, voidaan "
+                                        "siihen kytkeä "),
+                         QStringLiteral("myös sireeni.")});
+    s1.layout->addWidget(
+        new QLabel(QStringLiteral("Anna toiminnolle nimi (enintään 20 merkkiä):"), Sivu1));
+    ToimintakokEdit = Edit(Sivu1, QStringLiteral("ToimintakokEdit"));
+    s1.layout->addWidget(ToimintakokEdit);
+    s1.layout->addWidget(KosketinInfo, 1);
+
+    // Sivu2: part of the form, never shown.
+    StepParts s2 =
+        AddStep(QStringLiteral("Sivu2"), QStringLiteral("Otsikko2Lbl"),
+                QStringLiteral("KoskTyypOtsikko"), QStringLiteral("Kosketintyypin valinta"));
+    Sivu2 = s2.step;
+    Otsikko2Lbl = s2.title;
+    KoskTyypOtsikko = s2.heading;
+    s2.layout->addStretch(1);
+
+    // Sivu3: the contact's type, input and LEDs.
+    StepParts s3 =
+        AddStep(QStringLiteral("Sivu3"), QStringLiteral("Otsikko3Lbl"),
+                QStringLiteral("MittaustuloOtsikko"), QStringLiteral("Mittaustulon valinta"));
+    Sivu3 = s3.step;
+    Otsikko3Lbl = s3.title;
+    MittaustuloOtsikko = s3.heading;
+    KosketintyyppiRG =
+        new RadioGroup(QStringLiteral("Kosketintyyppi"),
+                       {QStringLiteral("Avautuva"), QStringLiteral("Sulkeutuva")}, Sivu3, 2);
+    KosketintyyppiRG->setObjectName(QStringLiteral("KosketintyyppiRG"));
+    KosketintyyppiRG->SetItemIndex(0);
+    Tight(KosketintyyppiRG->layout());
+    s3.layout->addWidget(KosketintyyppiRG);
+    MittaustuloGB = Group(Sivu3, QStringLiteral("MittaustuloGB"), QStringLiteral("Mittaustulo"));
+    auto* inputForm = Tight(new QFormLayout(MittaustuloGB));
+    MittausInputEdit = Edit(MittaustuloGB, QStringLiteral("MittausInputEdit"));
+    MittausInputCB = Combo(MittaustuloGB, QStringLiteral("MittausInputCB"));
+    inputForm->addRow(QStringLiteral("Nimi:"), MittausInputEdit);
+    inputForm->addRow(QStringLiteral("Mittaustulo:"), MittausInputCB);
+    s3.layout->addWidget(MittaustuloGB);
+    KoskLedIndGB =
+        Group(Sivu3, QStringLiteral("KoskLedIndGB"), QStringLiteral("Koskettimen led-indikointi"));
+    auto* contactLeds = Tight(new QVBoxLayout(KoskLedIndGB));
+    auto* contactName = new QFormLayout;
+    KytkinIndEdit = Edit(KoskLedIndGB, QStringLiteral("KytkinIndEdit"));
+    contactName->addRow(QStringLiteral("Nimi:"), KytkinIndEdit);
+    contactLeds->addLayout(contactName);
+    ContactLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, KoskLedIndGB);
+    ContactLedBoxes->setObjectName(QStringLiteral("ContactLedBoxes"));
+    contactLeds->addWidget(ContactLedBoxes);
+    s3.layout->addWidget(KoskLedIndGB);
+    KoskLedInfo = Memo(Sivu3, QStringLiteral("KoskLedInfo"),
+                       {QStringLiteral("Punainen ledi = ledi myös jonkin toisen releen, "),
+                        QStringLiteral("kytkimen tai hälytyksen indikoijana")});
+    KoskLedInfo->setMaximumHeight(44);
+    s3.layout->addWidget(KoskLedInfo);
+    s3.layout->addStretch(1);
+
+    // Sivu4: who gets the alarm.
+    StepParts s4 =
+        AddStep(QStringLiteral("Sivu4"), QStringLiteral("Otsikko5Lbl"),
+                QStringLiteral("HalytysNroOtsikko"), QStringLiteral("Hälytysnumeron valinta"));
+    Sivu4 = s4.step;
+    Otsikko5Lbl = s4.title;
+    HalytysNroOtsikko = s4.heading;
+    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu4);
+    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
+    HalytysPrioriteettiRG->layout()->setSpacing(0);
+    s4.layout->addWidget(HalytysPrioriteettiRG);
+    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu4);
+    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
+    RajoitusRG->layout()->setSpacing(0);
+    RajoitusRG->SetItemIndex(0);
+    s4.layout->addWidget(RajoitusRG);
+    s4.layout->addStretch(1);
+    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+
+    // Sivu5: the alarm's LEDs and relays.
+    StepParts s5 = AddStep(QStringLiteral("Sivu5"), QStringLiteral("Otsikko6Lbl"),
+                           QStringLiteral("HalytysIndOtsikko"),
+                           QStringLiteral("Hälytyksen indikointi ja jatkohälytykset releellä"));
+    Sivu5 = s5.step;
+    Otsikko6Lbl = s5.title;
+    HalytysIndOtsikko = s5.heading;
+    HalIndGB = Group(Sivu5, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen indikointi"));
+    auto* alarmBoxes = Tight(new QVBoxLayout(HalIndGB));
+    auto* alarmName = new QFormLayout;
+    HalIndEdit = Edit(HalIndGB, QStringLiteral("HalIndEdit"));
+    alarmName->addRow(QStringLiteral("Nimi:"), HalIndEdit);
+    alarmBoxes->addLayout(alarmName);
+    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
+    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
+    alarmBoxes->addWidget(AlarmLedBoxes);
+    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
+    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
+    alarmBoxes->addWidget(AlarmRelayBoxes);
+    s5.layout->addWidget(HalIndGB);
+    RLInfo = Memo(Sivu5, QStringLiteral("RLInfo"), {});
+    s5.layout->addWidget(RLInfo, 1);
+
+    // Sivu6: the acknowledgement button.
+    StepParts s6 = AddStep(QStringLiteral("Sivu6"), QStringLiteral("Otsikko7Lbl"),
+                           QStringLiteral("HalKuitOtsikko"),
+                           QStringLiteral("Hälytyksen kuittauspainikkeen valinta"));
+    Sivu6 = s6.step;
+    Otsikko7Lbl = s6.title;
+    HalKuitOtsikko = s6.heading;
+    KuitMittaustuloGB =
+        Group(Sivu6, QStringLiteral("KuitMittaustuloGB"), QStringLiteral("Mittaustulo"));
+    auto* ackForm = new QFormLayout(KuitMittaustuloGB);
+    HalKuittausInputEdit = Edit(KuitMittaustuloGB, QStringLiteral("HalKuittausInputEdit"));
+    HalKuittausInputCB = Combo(KuitMittaustuloGB, QStringLiteral("HalKuittausInputCB"));
+    ackForm->addRow(QStringLiteral("Nimi:"), HalKuittausInputEdit);
+    ackForm->addRow(QStringLiteral("Mittaustulo:"), HalKuittausInputCB);
+    s6.layout->addWidget(KuitMittaustuloGB);
+    s6.layout->addStretch(1);
+
+    // Sivu7: done.
+    StepParts s7 = AddStep(QStringLiteral("Sivu7"), QStringLiteral("Otsikko8Lbl"),
+                           QStringLiteral("ValmisOtsikko"), QStringLiteral("Toiminto valmis!"));
+    Sivu7 = s7.step;
+    Otsikko8Lbl = s7.title;
+    ValmisOtsikko = s7.heading;
+    YhteenvetoInfo = Memo(Sivu7, QStringLiteral("YhteenvetoInfo"),
+                          {QStringLiteral("Ota toiminto käyttöön valitsemalla Valmis."),
+                           QStringLiteral("Voit myös selata tekemiäsi valintoja valitsemalla "
+                                          "Edellinen.")});
+    s7.layout->addWidget(YhteenvetoInfo, 1);
+
+    InputChooser::Options contact;
+    contact.code = 64;
+    contact.twoCharacterFallback = true;
+    contactInput_ = new InputChooser(MittausInputCB, MittausInputEdit, contact, Context, this);
+    InputChooser::Options ack;
+    ack.firstItem = NotInUse;
+    ack.code = Tables::kAckInputCode;
+    ackInput_ = new InputChooser(HalKuittausInputCB, HalKuittausInputEdit, ack, Context, this);
+    contactInput_->Exclude(ackInput_);
+    ackInput_->Exclude(contactInput_);
+
+    MarkFirstStep(Sivu1);
+    PageControl1->OnShow(Sivu3, [this] {
+        MittausInputEdit->setFocus();
+        contactInput_->Refill();
+    });
+    PageControl1->OnShow(Sivu6, [this] {
+        HalKuittausInputEdit->setFocus();
+        ackInput_->Refill();
+    });
+    MarkSummaryStep(Sivu7);
+    connect(KosketintyyppiRG, &RadioGroup::ItemClicked, this, [this] { KosketintyyppiRGClick(); });
+}
+
+bool TKosketinhalytysForm::HasAlarm() const {
+    const QString v = Variant();
+    return v == ContactAlarm || v == FireSupervision || v == PowerCutSupervision;
+}
+
+void TKosketinhalytysForm::KosketintyyppiRGClick() {
+    // A new contact type forgets the chosen input and offers those of its code.
+    contactInput_->SetCode(KosketintyyppiRG->ItemIndex() == 1 ? 65 : 64);
+}
+
+void TKosketinhalytysForm::SetupFunctionPages(const QString& shortName, Tables* tables,
+                                              const QString& title,
+                                              const QString& defaultLongName) {
+    if (title == ContactAlarm || title == FireSupervision)
+        KoskLedIndGB->hide();
+    for (QLabel* label : {Otsikko1Lbl, Otsikko2Lbl, Otsikko3Lbl, Otsikko5Lbl, Otsikko6Lbl,
+                          Otsikko7Lbl, Otsikko8Lbl})
+        label->setText(title);
+    ShortName = shortName;
+    PointTables = tables;
+    contactInput_->SetTables(tables);
+    ackInput_->SetTables(tables);
+    Usage.Load(*tables);
+    ToimintakokEdit->setText(defaultLongName);
+    KosketintyyppiRGClick();
+    routing_->Fill(Context, kDefaultRouting);
+    HalKuittausInputEdit->setText(QStringLiteral("Hälytyksen kuittaus"));
+    WriteVariantTexts(title, defaultLongName);
+    RLInfo->setPlainText(QStringLiteral("Musta = Rele tai led vapaasti käytettävissä\n"
+                                        "Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
+                                        "rinnakkaisindikointiin\n"
+                                        "Harmaa = Rele tai led muussa käytössä, käyttö estetty"));
+    if (title == PowerCutSupervision)
+        AlarmRelayBoxes->hide(); // power cuts are shown on LEDs only
+}
+
+void TKosketinhalytysForm::WriteVariantTexts(const QString& title, const QString& defaultLongName) {
+    const VariantTexts* v = FindVariant(title);
+    if (!v)
+        return;
+    SetIf(ToimintoOtsikko, v->description);
+    if (title == DoorWindowSupervision)
+        KosketinInfo->setPlainText(QStringLiteral("Toimintoon määritelty ledi palaa, kun "
+                                                  "ikkunoihin ja\noviin asennetut kytkimet "
+                                                  "ovat aktiivisia."));
+    else
+        KosketinInfo->clear();
+    ToimintakokEdit->setText(v->longName ? QString::fromUtf8(v->longName) : defaultLongName);
+    SetIf(MittaustuloOtsikko, v->inputHeading);
+    SetIf(HalytysNroOtsikko, v->routingHeading);
+    SetIf(HalytysIndOtsikko, v->indicationHeading);
+    if (v->ackHeading)
+        HalKuitOtsikko->setText(QString::fromUtf8(kAckHeading));
+    KoskLedIndGB->setVisible(v->contactLeds);
+    KoskLedInfo->setVisible(v->contactLeds);
+    // After the routing's own default and its VXnet lock: fire supervision keeps item 2.
+    if (v->routing != kDefaultRouting)
+        routing_->SetRouting(v->routing);
+    if (title == PowerCutSupervision)
+        MittausInputCB->clear();
+}
+
+void TKosketinhalytysForm::NextWizardPage() {
+    QWidget* step = PageControl1->ActivePage();
+    const QString v = Variant();
+    if (step == Sivu1) {
+        if (ToimintakokEdit->text().isEmpty()) {
+            platform::ui::ShowMessage(NameTheFunction, this);
+            return;
+        }
+        for (NameEdit* edit : {MittausInputEdit, KytkinIndEdit, HalIndEdit})
+            edit->setText(ToimintakokEdit->text());
+        PageControl1->ShowStep(v == PowerCutSupervision ? Sivu4 : Sivu3);
+    } else if (step == Sivu3) {
+        if (MittausInputEdit->text().isEmpty()) {
+            platform::ui::ShowMessage(NameTheInput, this);
+            return;
+        }
+        PageControl1->ShowStep(v == FireSupervision || v == ContactAlarm ? Sivu4 : Sivu7);
+    } else if (step == Sivu6) {
+        if (HalKuittausInputCB->currentText() != NotInUse &&
+            HalKuittausInputEdit->text().isEmpty()) {
+            platform::ui::ShowMessage(NameTheInput, this);
+            return;
+        }
+        PageControl1->ShowStep(Sivu7);
+    } else {
+        const int index = PageControl1->ActivePageIndex();
+        if (index + 1 < PageControl1->count())
+            PageControl1->ShowStep(PageControl1->widget(index + 1));
+    }
+}
+
+void TKosketinhalytysForm::PrevWizardPage() {
+    QWidget* step = PageControl1->ActivePage();
+    const QString v = Variant();
+    if (step == Sivu3) {
+        PageControl1->ShowStep(Sivu1);
+    } else if (step == Sivu4) {
+        PageControl1->ShowStep(v == PowerCutSupervision ? Sivu1 : Sivu3);
+    } else if (step == Sivu7) {
+        PageControl1->ShowStep(HasAlarm() ? Sivu6 : Sivu3);
+    } else {
+        const int index = PageControl1->ActivePageIndex();
+        if (index > 0)
+            PageControl1->ShowStep(PageControl1->widget(index - 1));
+    }
+}
+
+QString TKosketinhalytysForm::InputToken(const QString& item, int code, const QString& name,
+                                         bool& bus, QString& failure) {
+    const QString busCode = BusPointCode(item, code, *PointTables, name);
+    if (busCode != NotBus) {
+        bus = true;
+        return busCode;
+    }
+    const std::optional<int> n = ExtractPointNumber(item);
+    if (!n || *n < 1 || *n > 8 || !Tables::IsInputFunctionAllowed(code, *n)) {
+        failure = MissingPointMessage(item);
+        return QString();
+    }
+    PointTables->measure[static_cast<size_t>(*n - 1)].name = name;
+    return QStringLiteral("M%1F%2").arg(*n).arg(code);
+}
+
+bool TKosketinhalytysForm::BuildFunctionEntities(PageBuild& build) {
+    const QString v = Variant();
+    QString code;
+    bool bus = false;
+    if (v == PowerCutSupervision) {
+        code = QStringLiteral("M9F66"); // the device's own supply voltage; no name
+    } else {
+        const int type = KosketintyyppiRG->ItemIndex() == 1 ? 65 : 64;
+        const QString token = InputToken(MittausInputCB->currentText(), type,
+                                         MittausInputEdit->text(), bus, build.failure);
+        if (token.isEmpty())
+            return false;
+        code = token;
+        const QString ledName =
+            KytkinIndEdit->text().isEmpty() ? QStringLiteral("Kosketin") : KytkinIndEdit->text();
+        if (!KoskLedIndGB->isHidden())
+            for (int n : ContactLedBoxes->Checked()) {
+                code += QStringLiteral("D%1").arg(n);
+                PointTables->led[static_cast<size_t>(n - 1)].name = ledName;
+            }
+    }
+    if (HasAlarm()) {
+        build.alarmClock = routing_->RequestsAlarmClock();
+        code += routing_->Token(1);
+        const QString name =
+            HalIndEdit->text().isEmpty() ? QStringLiteral("Kosketinhälytys") : HalIndEdit->text();
+        for (int n : AlarmLedBoxes->Checked()) {
+            code += QStringLiteral("D%1").arg(n);
+            PointTables->led[static_cast<size_t>(n - 1)].name = name;
+        }
+        if (!AlarmRelayBoxes->isHidden())
+            for (int n : AlarmRelayBoxes->Checked()) {
+                code += QStringLiteral("R%1").arg(n);
+                PointTables->relay[static_cast<size_t>(n - 1)].name = name;
+            }
+        const QString button = HalKuittausInputCB->currentText();
+        // A list never filled (its step not shown) chooses no button either.
+        if (!button.isEmpty() && button != NotInUse && button != NoFreeInputs) {
+            const QString token = InputToken(button, Tables::kAckInputCode,
+                                             HalKuittausInputEdit->text(), bus, build.failure);
+            if (token.isEmpty())
+                return false;
+            code += token;
+        }
+    }
+    if (bus && !Context.ReachedThroughVXnet())
+        build.notices << BusReminder;
+    CONFIGSTRING& record = build.results[0];
+    record.shortName = ShortName;
+    record.longName = ToimintakokEdit->text();
+    record.code = code;
+    build.count = 1;
+    return true;
+}
+
+} // namespace designer
