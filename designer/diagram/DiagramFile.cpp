@@ -105,6 +105,29 @@ bool readNameBoxes(DiagramReader& in, Diagram& fresh, const SlotGroup& group) {
     return !in.failed();
 }
 
+// Figures, then text labels, then signs.
+bool readObjects(DiagramReader& in, Diagram& fresh) {
+    return readRecords(in, "kuvio", kFigureRecordSize,
+                       [&](DiagramReader& r) {
+                           std::unique_ptr<TGraphicBase> figure;
+                           if (r.u8() == kLineKind)
+                               figure = std::make_unique<TLine>();
+                           else
+                               figure = std::make_unique<TRectObj>();
+                           figure->Load(r);
+                           fresh.figures.push_back(std::move(figure));
+                       }) &&
+           readRecords(in, "teksti", TTextBox::kRecordSize,
+                       [&](DiagramReader& r) {
+                           fresh.textBoxes.push_back(std::make_unique<TTextBox>());
+                           fresh.textBoxes.back()->Load(r);
+                       }) &&
+           readRecords(in, "merkki", TSymbol::kRecordSize, [&](DiagramReader& r) {
+               fresh.symbols.push_back(std::make_unique<TSymbol>());
+               fresh.symbols.back()->Load(r);
+           });
+}
+
 QString readError(const QString& path, const QString& what) {
     return utf8("Kytkentäkaaviota %1 ei voi lukea: %2").arg(path, what);
 }
@@ -219,27 +242,7 @@ DiagramFileResult ReadDiagram(Diagram& diagram, const QString& path, QByteArrayV
         ++result.accessoriesRead;
     }
 
-    const bool read = readRecords(in, "kuvio", kFigureRecordSize,
-                                  [&](DiagramReader& r) {
-                                      std::unique_ptr<TGraphicBase> figure;
-                                      if (r.u8() == kLineKind)
-                                          figure = std::make_unique<TLine>();
-                                      else
-                                          figure = std::make_unique<TRectObj>();
-                                      figure->Load(r);
-                                      fresh.figures.push_back(std::move(figure));
-                                  }) &&
-                      readRecords(in, "teksti", TTextBox::kRecordSize,
-                                  [&](DiagramReader& r) {
-                                      fresh.textBoxes.push_back(std::make_unique<TTextBox>());
-                                      fresh.textBoxes.back()->Load(r);
-                                  }) &&
-                      readRecords(in, "merkki", TSymbol::kRecordSize,
-                                  [&](DiagramReader& r) {
-                                      fresh.symbols.push_back(std::make_unique<TSymbol>());
-                                      fresh.symbols.back()->Load(r);
-                                  }) &&
-                      readNameBoxes(in, fresh, kSlotGroups[0]) &&
+    const bool read = readObjects(in, fresh) && readNameBoxes(in, fresh, kSlotGroups[0]) &&
                       readNameBoxes(in, fresh, kSlotGroups[1]) &&
                       readNameBoxes(in, fresh, kSlotGroups[2]);
     if (!read || in.failed()) {

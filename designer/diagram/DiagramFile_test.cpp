@@ -501,6 +501,28 @@ TEST_F(DiagramFileTest, EveryTruncationIsRefusedAndLeavesTheDiagramAsItWas) {
     EXPECT_TRUE(designer::ReadDiagram(d, u("k.drw"), full).ok);
 }
 
+TEST_F(DiagramFileTest, CorruptedBytesAreReadOrRefusedButNeverReadPastTheEnd) {
+    const QByteArray full = fullDiagramFile();
+    for (qsizetype at = 0; at < full.size(); ++at) {
+        for (char value : {'\x00', '\x7f', '\xff'}) {
+            QByteArray bytes = full;
+            bytes[at] = value;
+            Diagram d;
+            d.titles.Kohde1 = u("muistissa");
+            const DiagramFileResult result = designer::ReadDiagram(d, u("k.drw"), bytes);
+            if (!result.ok) {
+                ASSERT_EQ(d.titles.Kohde1, u("muistissa")) << at;
+                ASSERT_TRUE(d.figures.empty()) << at;
+                continue;
+            }
+            const qsizetype records = qsizetype(d.figures.size()) * 25 +
+                                      qsizetype(d.textBoxes.size()) * 272 +
+                                      qsizetype(d.symbols.size()) * 20 + d.NameBoxCount() * 92;
+            ASSERT_LE(records, bytes.size()) << at;
+        }
+    }
+}
+
 TEST_F(DiagramFileTest, TruncationNamesTheFieldAndItsOffset) {
     const QByteArray full = fullDiagramFile();
     const struct {
