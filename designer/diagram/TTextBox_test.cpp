@@ -115,3 +115,23 @@ TEST(TextBoxRecord, TextIsCutToTwoHundredFiftyFiveCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextBoxRecord, AnOddAngleFromAFileIsSavedBackAsRead) {
+    designer::DiagramWriter file;
+    file.i32(5);
+    file.i32(6);
+    file.text(QStringLiteral("vino"), TTextBox::kTextField);
+    file.i32(10);
+    file.i32(45);
+    designer::DiagramReader in(file.bytes());
+    TTextBox label;
+    label.Load(in);
+    EXPECT_EQ(label.Layout(96).width, label.Layout(96).textWidth); // laid out as 0
+    designer::DiagramWriter again;
+    label.Save(again);
+    EXPECT_EQ(again.bytes(), file.bytes());
+}
+
+} // namespace
