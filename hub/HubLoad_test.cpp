@@ -167,7 +167,9 @@ TEST_F(HubLoadTest, SixtyFourBusyClientsAndMalformedMessages) {
     EXPECT_EQ(RunLoad(1000, 10, 1000), 0);
     ASSERT_TRUE(WaitForIdle());
     long growth = ResidentKilobytes() - memoryBefore;
+#ifndef VX_SANITIZED // the address sanitizer keeps freed memory in quarantine
     EXPECT_LT(growth, 4096) << "resident memory grew by " << growth << " kB";
+#endif
     RecordProperty("rss_growth_kb", std::to_string(growth));
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 

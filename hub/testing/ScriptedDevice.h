@@ -7,6 +7,7 @@
 
 #include "hub/HubDeviceLink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -51,7 +52,7 @@ public:
             *s_cmd = answerCommand;
             *index = 0;
             *is_resp = 1;
-            memcpy(data, answerData.data(), answerData.size());
+            std::copy(answerData.begin(), answerData.end(), data);
             data[answerData.size()] = 0;
             *data_len = static_cast<uint16_t>(answerData.size());
         }
