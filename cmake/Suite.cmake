@@ -115,8 +115,7 @@ function(vx_sanitizer_environment name)
     set(environment
         "QT_QPA_PLATFORM=offscreen"
         "ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1"
-        "UBSAN_OPTIONS=print_stacktrace=1"
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+        "UBSAN_OPTIONS=print_stacktrace=1")
     set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizer.cmake)
     file(WRITE ${file} "if(${name}_TESTS)\n"
                        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"

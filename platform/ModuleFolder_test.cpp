@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include <gnu/libc-version.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,11 +55,12 @@ TEST(ModuleFolderTest, ProgramFolderIsTheFolderOfTheRunningExecutable) {
 }
 
 TEST(ModuleFolderTest, FindsTheModuleHoldingAnAddress) {
-    // Code of the program itself, and of a shared library it loaded.
+    // Code of the program itself, and of a shared library it loaded (gnu_get_libc_version: a
+    // function that the address sanitizer does not replace with one of its own, as it does strlen).
     EXPECT_EQ(ModulePath(reinterpret_cast<const void*>(&functionInTheProgram)), ProgramPath());
-    const std::string libc = ModulePath(reinterpret_cast<const void*>(&std::strlen));
+    const std::string libc = ModulePath(reinterpret_cast<const void*>(&::gnu_get_libc_version));
     EXPECT_NE(libc.find("libc.so"), std::string::npos) << libc;
-    EXPECT_EQ(fs::path(ModuleFolder(reinterpret_cast<const void*>(&std::strlen))),
+    EXPECT_EQ(fs::path(ModuleFolder(reinterpret_cast<const void*>(&::gnu_get_libc_version))),
               fs::path(libc).parent_path());
     int onTheStack = 0;
     EXPECT_EQ(ModulePath(&onTheStack), "");
