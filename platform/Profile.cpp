@@ -135,6 +135,15 @@ std::optional<std::string> Profile::value(const std::string& section,
     return v;
 }
 
+std::optional<std::string> Profile::rawValue(const std::string& section,
+                                             const std::string& key) const {
+    long k = findKey(section, key);
+    if (k < 0)
+        return std::nullopt;
+    const std::string& raw = lines_[static_cast<size_t>(k)].raw;
+    return raw.substr(raw.find('=') + 1);
+}
+
 std::string Profile::readString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
     auto v = value(section, key);

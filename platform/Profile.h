@@ -22,6 +22,8 @@ public:
     bool existed() const { return existed_; }
 
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
+    // The value as written: everything after the '=', blanks included, quotes kept.
+    std::optional<std::string> rawValue(const std::string& section, const std::string& key) const;
     std::string readString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
     // A value that is not a decimal number (optional sign, digits, trailing text ignored) gives

@@ -15,6 +15,7 @@ namespace designer {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+constexpr int MasterBusAddress = 255;
 
 // The point sections in file order, with the line letters and the array each one stores.
 struct PointSection {
@@ -64,6 +65,26 @@ private:
     int sections_ = 0;
 };
 
+// A value as it reads back once written: without blanks around it and without quotes around
+// it, however many pairs there are. Values are written without quoting, so a value held with
+// quotes or blanks at its ends would read back as something else after every save.
+QString asReadBack(QString text) {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    for (;;) {
+        qsizetype b = 0;
+        qsizetype e = text.size();
+        while (b < e && isBlank(text[b]))
+            ++b;
+        while (e > b && isBlank(text[e - 1]))
+            --e;
+        text = text.mid(b, e - b);
+        if (text.size() < 2 || (text.front() != u'"' && text.front() != u'\'') ||
+            text.back() != text.front())
+            return text;
+        text = text.mid(1, text.size() - 2);
+    }
+}
+
 QString msg(int language, const QString& finnish, const QString& english) {
     return language == 1 ? english : finnish;
 }
@@ -110,7 +131,7 @@ public:
 private:
     std::optional<QString> value(const char* section, const std::string& key) const {
         auto v = ini_.value(section, key);
-        return v ? std::optional<QString>(platform::FromWindows1252(*v)) : std::nullopt;
+        return v ? std::optional<QString>(asReadBack(platform::FromWindows1252(*v))) : std::nullopt;
     }
     QString value(const char* section, const std::string& key, const QString& def) const {
         return value(section, key).value_or(def);
@@ -134,7 +155,7 @@ private:
                 QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key));
             notice(QStringLiteral("%1: lyhennetty %2 merkkiin.").arg(where).arg(limit),
                    QStringLiteral("%1: cut to %2 characters.").arg(where).arg(limit));
-            text.truncate(limit);
+            text = asReadBack(text.left(limit));
         }
         return text;
     }
@@ -213,14 +234,11 @@ private:
     }
 
     void alarmNumbers() {
-        for (int n = 1; n <= AlarmNumberCount; ++n) {
-            const std::string key = "Nbr" + std::to_string(n);
-            doc_.SetAlarmNumberFromLine(
-                n - 1, value("ALARM NUMBERS", key, QStringLiteral("Name +358---")));
-        }
-        doc_.SetAlarmNumberFromLine(SmsCentreIndex, value("MODEM SETUPS", "SMS center",
-                                                          QStringLiteral("Sanomakeskus ") +
-                                                              doc_.defaults().smsCentreNumber));
+        for (int n = 1; n <= AlarmNumberCount; ++n)
+            alarmNumber(n - 1, "ALARM NUMBERS", "Nbr" + std::to_string(n), 2,
+                        QStringLiteral("Name +358---"));
+        alarmNumber(SmsCentreIndex, "MODEM SETUPS", "SMS center", 1,
+                    QStringLiteral("Sanomakeskus ") + doc_.defaults().smsCentreNumber);
         for (GSM_NBRS& f : doc_.alarmFields) {
             f.name = limited("ALARM NUMBERS", "Nbr", f.name, FieldLimit::AlarmName);
             f.number = limited("ALARM NUMBERS", "Nbr", f.number, FieldLimit::AlarmNumber);
@@ -231,6 +249,24 @@ private:
             refused("MODEM SETUPS", "PIN");
             doc_.device.pin = doc_.defaults().filePin;
         }
+    }
+
+    // An empty number is written as nothing between the blank after the name and the line's
+    // last blank (an alarm-number line ends in one more): such a value keeps the name whole, so
+    // that a name ending in digits does not read back as a number.
+    void alarmNumber(int index, const char* section, const std::string& key,
+                     int blanksAfterEmptyNumber, const QString& defaultValue) {
+        if (const auto raw = ini_.rawValue(section, key)) {
+            const QString text = platform::FromWindows1252(*raw);
+            if (text.size() > blanksAfterEmptyNumber &&
+                text.endsWith(QString(blanksAfterEmptyNumber, u' ')) &&
+                !text.contains(UnsetPhoneNumber())) {
+                doc_.alarmFields[static_cast<size_t>(index)] = {asReadBack(text), QString()};
+                doc_.StoreAlarmNumbers();
+                return;
+            }
+        }
+        doc_.SetAlarmNumberFromLine(index, value(section, key, defaultValue));
     }
 
     void devices() {
@@ -247,8 +283,15 @@ private:
                 refused("DEVICES", std::to_string(a).c_str());
                 line->name.clear();
             }
+            const int type = Tables::DeviceTypeFromText(line->typeText);
+            // An entry without a type is not written back: at the master's address it would
+            // only wipe the master entry.
+            if (a == MasterBusAddress && type == 0) {
+                refused("DEVICES", "255");
+                continue;
+            }
             Tables::BUSDEVICE& d = doc_.PointTables.busdevice[static_cast<size_t>(a)];
-            d.deviceType = Tables::DeviceTypeFromText(line->typeText);
+            d.deviceType = type;
             d.deviceId = line->deviceId;
             d.name = line->name;
         }

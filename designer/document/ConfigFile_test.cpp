@@ -189,12 +189,27 @@ TEST_F(ConfigFileTest, RoundTrip) {
              EXPECT_EQ(d.alarmFields[2].number, QStringLiteral("+358---"));
              EXPECT_EQ(d.GsmNbrs[4], (GSM_NBRS{QStringLiteral("Keskus"), "+358405202000"}));
          }},
-        {"an alarm name ending in digits without a number gives up its digits",
+        {"an alarm or SMS-centre name ending in digits without a number keeps its digits",
          [](ConfigDocument& d) {
              d.alarmFields[3] = {QStringLiteral("PALO1"), QString()};
+             d.alarmFields[2] = {QStringLiteral("Vartija +2"), QString()};
+             d.alarmFields[4] = {QStringLiteral("Keskus 2"), QString()};
          },
          [](const ConfigDocument& d) {
-             EXPECT_EQ(d.alarmFields[3], (GSM_NBRS{QStringLiteral("PALO"), QStringLiteral("1")}));
+             EXPECT_EQ(d.alarmFields[3], (GSM_NBRS{QStringLiteral("PALO1"), QString()}));
+             EXPECT_EQ(d.alarmFields[2], (GSM_NBRS{QStringLiteral("Vartija +2"), QString()}));
+             EXPECT_EQ(d.alarmFields[4], (GSM_NBRS{QStringLiteral("Keskus 2"), QString()}));
+         }},
+        {"alarm numbers with empty names or nothing at all",
+         [](ConfigDocument& d) {
+             d.alarmFields[0] = {QString(), QString()};
+             d.alarmFields[1] = {QString(), QStringLiteral("0401234")};
+             d.alarmFields[4] = {QString(), QString()};
+         },
+         [](const ConfigDocument& d) {
+             EXPECT_EQ(d.alarmFields[0], (GSM_NBRS{}));
+             EXPECT_EQ(d.alarmFields[1], (GSM_NBRS{QString(), QStringLiteral("0401234")}));
+             EXPECT_EQ(d.alarmFields[4], (GSM_NBRS{}));
          }},
         {"entities come back new, a deleted one too",
          [](ConfigDocument& d) {
