@@ -15,6 +15,28 @@ QString PageCommand(int page, const QString& request, bool numberFirstPage) {
     return "ACO " + QString::number(page) + " " + request;
 }
 
+QList<QByteArray> FunctionNames(const QByteArray& page) {
+    QList<QByteArray> names;
+    const int at = pos1(page, "TOIMINNOT:");
+    if (at == 0)
+        return names;
+    QByteArray rest = page.mid(at - 1 + 10);
+    while (rest.endsWith('\0'))
+        rest.chop(1);
+    if (rest.startsWith(' '))
+        rest.remove(0, 1);
+    while (rest.size() >= 5) {
+        names.append(rest.left(5));
+        const qsizetype slash = rest.indexOf('/');
+        if (slash < 0)
+            break;
+        rest = rest.mid(slash + 1);
+        if (rest.startsWith(' '))
+            rest.remove(0, 1);
+    }
+    return names;
+}
+
 bool ExchangeInPasses(const ExchangeSteps& steps) {
     int pass = 0;
     while (pass < 3) {

@@ -5,6 +5,7 @@
 // letters are platform::ToDeviceLetters / FromDeviceLetters.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,11 @@ int pos1(const QByteArray& text, const QByteArray& needle, int from = 1);
 // Page 0 is "ACO " and the request; page n is "ACO ", n, a blank and the request (or always
 // numbered, for lists that ask for page 0 by number).
 QString PageCommand(int page, const QString& request, bool numberFirstPage);
+
+// The five-character function names of one page of the "TOIMINNOT" list (its " ...jatkuu..."
+// and "(#)" removed): "TOIMINNOT: AAAAA/BBBBB" or with a blank after each '/'; a last name of
+// five characters counts. Nothing when the page has no "TOIMINNOT:".
+QList<QByteArray> FunctionNames(const QByteArray& page);
 
 // One command and its answer in at most three passes. A pass whose write succeeds but whose read
 // gives nothing counts twice. afterFailedRead and afterFailedWrite run before the next pass (the

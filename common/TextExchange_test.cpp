@@ -71,5 +71,22 @@ TEST(TextExchange, PagesAreNumberedAfterTheFirst) {
     EXPECT_EQ(PageCommand(0, "4826 MITT", true), "ACO 0 4826 MITT");
 }
 
+TEST(TextExchange, FunctionNamesWithOrWithoutABlankAfterEachSlash) {
+    using Names = QList<QByteArray>;
+    const struct {
+        QByteArray page;
+        Names names;
+    } table[] = {
+        {"TOIMINNOT: VO-01/VO-02/TK-01", {"VO-01", "VO-02", "TK-01"}},
+        {"TOIMINNOT: VO-01/ VO-02/ TK-01", {"VO-01", "VO-02", "TK-01"}},
+        {QByteArray("TOIMINNOT: VO-01/VO-02\0", 23), {"VO-01", "VO-02"}},
+        {"ACO 1 TOIMINNOT: VO-01/ TK-", {"VO-01"}}, // a last name cut short is none
+        {"TOIMINNOT: ", {}},
+        {"Ei toimintoja", {}},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(FunctionNames(row.page), row.names) << row.page.constData();
+}
+
 } // namespace
 } // namespace common

@@ -1,5 +1,6 @@
 // Function entities on the controller: writing one and fetching the whole list.
 
+#include "common/TextExchange.h"
 #include "designer/connection/DeviceCommands.h"
 
 #include <QThread>
@@ -173,17 +174,7 @@ int DeviceCommands::FetchEntities(QStringList& lines, bool* complete) {
             break;
         answer.replace(" ...jatkuu...", "");
         answer.replace("(#)", "");
-        int p = pos1(answer, "TOIMINNOT:");
-        if (p == 0)
-            continue; // not a page of the list
-        QByteArray rest = answer.mid(p + 10);
-        while (rest.size() > 5) {
-            names.append(rest.left(5));
-            qsizetype slash = rest.indexOf('/');
-            if (slash < 0)
-                break;
-            rest = rest.mid(slash + 1);
-        }
+        names.append(common::FunctionNames(answer)); // nothing on a page that is not the list
     }
 
     const QByteArray prefix = Bytes("ACO " + m_Dialogue.ServiceCode() + " OHJELMOINTI: ");

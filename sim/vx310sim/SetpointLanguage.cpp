@@ -12,7 +12,7 @@ namespace {
 
 const std::string kRelease = "P\xC4\xC4ST\xD6HID=";
 const std::string kInvert = "INVERTOINTI=";
-const std::string kPartEnd = " /";
+const std::string kPartEnd = " / ";
 
 std::string trimmed(const std::string& text) {
     size_t begin = text.find_first_not_of(' ');

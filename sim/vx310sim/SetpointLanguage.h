@@ -3,7 +3,7 @@
 // The controller's answers to the setpoint conversations: a function's settings ("ASET", read
 // by parts and written with "ASET:"), the adjustable measurement values ("MITT" by parts,
 // written with "MITTA: <channel>:") and the relays ("MITT R", written with "MITTA: R<k> :").
-// Texts are Windows-1252; every part ends in " /", the mark that the reader drops.
+// Texts are Windows-1252; every part ends in " / " (the reader drops the last character).
 //
 //   ACO [part ][code ]ASET <function>        ASET <function>: N=VU N=VU ... /
 //   ACO code ASET: <function>: N=V N=V       ASET <function>: Muutettu

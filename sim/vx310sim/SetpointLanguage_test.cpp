@@ -38,12 +38,12 @@ struct Exchange {
 TEST_F(SetpointLanguageTest, AnswersTheSetpointReads) {
     const Exchange table[] = {
         // Part 0 has two blanks where the part number would stand; without a code it reads too.
-        {"ACO  4826 ASET TK-01", "ASET TK-01: T1=21.5C T10=3 TILA=ON /"},
-        {"ACO  ASET TK-01", "ASET TK-01: T1=21.5C T10=3 TILA=ON /"},
+        {"ACO  4826 ASET TK-01", "ASET TK-01: T1=21.5C T10=3 TILA=ON / "},
+        {"ACO  ASET TK-01", "ASET TK-01: T1=21.5C T10=3 TILA=ON / "},
         {"ACO 1 4826 ASET TK-01", "ASET TK-01: #NA"},
         {"ACO  4826 ASET XX-09", "ASET XX-09: Ei asetuksia"},
         {"ACO  1111 ASET TK-01", "ASET: Virhe! Huoltokoodi: v\xE4\xE4r\xE4"},
-        {"ACO 0 4826 MITT", "MITT: M1: ALARAJA=-20C YLARAJA=50C/ M2: VIIVE=5s/ /"},
+        {"ACO 0 4826 MITT", "MITT: M1: ALARAJA=-20C YLARAJA=50C/ M2: VIIVE=5s/ / "},
         {"ACO 1 4826 MITT", "MITT: #NA"},
         {"ACO 0 1111 MITT", "MITT: Virhe! Huoltokoodi: v\xE4\xE4r\xE4"},
         {"ACO 1 4826 MITT R", "MITT R: #NA"},
@@ -53,7 +53,7 @@ TEST_F(SetpointLanguageTest, AnswersTheSetpointReads) {
     }
     std::string relays = ask(state, "ACO 4826 MITT R");
     EXPECT_EQ(relays.substr(0, 46), "MITT R: R1 : " + kRelease + "12 INVERTOINTI=1/ R2 : ");
-    EXPECT_NE(relays.find("R6 : " + kRelease + "0 INVERTOINTI=0/ /"), std::string::npos);
+    EXPECT_NE(relays.find("R6 : " + kRelease + "0 INVERTOINTI=0/ / "), std::string::npos);
 }
 
 TEST_F(SetpointLanguageTest, WritesChangeOnlyWhatFits) {
