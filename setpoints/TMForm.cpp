@@ -275,6 +275,11 @@ void TMForm::CreateComponents() {
         connect(grid, &QTableWidget::cellChanged, this,
                 [this, grid](int row, int column) { CellEdited(grid, row, column); });
 
+    // Master at start: the address controls wait for Slave.
+    for (QWidget* w : {static_cast<QWidget*>(DevAddrEdit), static_cast<QWidget*>(DevAddrUpDown),
+                       static_cast<QWidget*>(DevAddrLabel)})
+        w->setEnabled(false);
+
     connect(TuoBtn, &QPushButton::clicked, this, &TMForm::TuoBtnClick);
     connect(VieBtn, &QPushButton::clicked, this, &TMForm::VieBtnClick);
     // The report and the clock come with the setpoint file.
@@ -576,10 +581,13 @@ void TMForm::TuoBtnClick() {
         if (whole) {
             Model = std::move(scratch);
             ShowModel();
-            // "Modbus / VX-Net" reads as a slave from now on.
+            // "Modbus / VX-Net" reads as a slave from now on, one that was reached at address 0:
+            // as one cabled to the PC itself, so the next action reaches the same device.
             if (Role() == BusRole::ModbusVxNet) {
                 SlaveRB->setChecked(true);
                 MasterRBClick();
+                way_ = 1;
+                wayAnswered_ = true;
             }
         }
     }
