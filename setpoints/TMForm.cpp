@@ -78,6 +78,11 @@ QTableWidget* NewGrid(QWidget* parent, const QStringList& header, const char* na
     return grid;
 }
 
+// The width inside the grid's frame (the viewport follows it only once the grid is shown).
+int GridWidth(const QTableWidget* grid) {
+    return grid->width() - 2 * grid->frameWidth();
+}
+
 const QStringList& FunctionHeader() {
     static const QStringList header = {QStringLiteral("Parametri"), QStringLiteral("Arvo"),
                                        Text("Yksikkö")};
@@ -269,6 +274,8 @@ void TMForm::CreateComponents() {
                 {QStringLiteral("Rele"), Text("Päästöhidastus [s]"), QStringLiteral("Invertointi")},
                 "RelaySG");
     RelaySG->setRowCount(RelayCount);
+    RelaySG->installEventFilter(this);
+    tsgME->installEventFilter(this);
     PageControl1->addTab(ReleetPage, QStringLiteral("Releet"));
 
     for (QTableWidget* grid : {tsgME, RelaySG})
@@ -413,6 +420,7 @@ void TMForm::BuildFunctionTabs() {
         PControl->addTab(tab.page, page.caption);
         ShowSettingsGrid(tab, page.rows);
         QTableWidget* grid = tab.grid;
+        grid->installEventFilter(this);
         connect(grid, &QTableWidget::cellChanged, this,
                 [this, grid](int row, int column) { CellEdited(grid, row, column); });
         FunctionTabs.push_back(tab);
@@ -651,11 +659,13 @@ void TMForm::Lopeta1Click() {
 
 bool TMForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == PControl)
+        const bool functionGrid =
+            qobject_cast<QTableWidget*>(watched) && watched != tsgME && watched != RelaySG;
+        if (watched == PControl || functionGrid)
             PControlResize();
-        else if (watched == MittauksetPage)
+        else if (watched == MittauksetPage || watched == tsgME)
             MittauksetPageResize();
-        else if (watched == ReleetPage)
+        else if (watched == ReleetPage || watched == RelaySG)
             ReleetPageResize();
     }
     return QMainWindow::eventFilter(watched, event);
@@ -665,7 +675,7 @@ void TMForm::PControlResize() {
     for (const FunctionTab& tab : FunctionTabs) {
         if (tab.page != PControl->currentWidget())
             continue;
-        const int w = tab.grid->viewport()->width();
+        const int w = GridWidth(tab.grid);
         tab.grid->setColumnWidth(0, w / 2 - 2);
         tab.grid->setColumnWidth(1, w / 4 - 1);
         tab.grid->setColumnWidth(2, w / 4 - 2);
@@ -673,7 +683,7 @@ void TMForm::PControlResize() {
 }
 
 void TMForm::MittauksetPageResize() {
-    const int w = tsgME->viewport()->width();
+    const int w = GridWidth(tsgME);
     tsgME->setColumnWidth(0, w / 2 - 2);
     tsgME->setColumnWidth(1, w / 6 - 1);
     tsgME->setColumnWidth(2, w / 6 - 1);
@@ -683,7 +693,7 @@ void TMForm::MittauksetPageResize() {
 void TMForm::ReleetPageResize() {
     RelayPanel->setGeometry(0, 0, ReleetPage->width() - 2, ReleetPage->height() - 9);
     RelaySG->setGeometry(8, 8, RelayPanel->width() - 16, RelayPanel->height() - 16);
-    const int w = RelaySG->viewport()->width();
+    const int w = GridWidth(RelaySG);
     int widths[3] = {w / 3 - 2, w / 3 - 1, w / 3 - 2};
     if (widths[0] + widths[1] + widths[2] + 6 > w) {
         widths[0] = w / 3 - 3;

@@ -181,6 +181,23 @@ TEST_F(TunerWindow, AWrongIdentifierSendsNothingAndLeavesTheWindowAsItWas) {
     EXPECT_TRUE(w.TuoBtn->isEnabled()) << "the commands come back after the action";
 }
 
+TEST_F(TunerWindow, TheDemonstrationControllerFetchesWithTheIdentifierAndCodeItStartsWith) {
+    vxtest::SimulatorProcessOptions o;
+    o.com = 1;
+    o.devices = copy.devices();
+    o.scenario = copy.path("DemoController.ini"); // as ./run gives it
+    std::string error;
+    ASSERT_TRUE(controller.start(o, &error)) << error;
+    TMForm w(Options(true));
+    w.TuoBtnClick();
+    EXPECT_TRUE(modalLogs.empty()) << modalLogs.front().toStdString();
+    EXPECT_EQ(w.FunctionTabs.size(), 12u);
+    EXPECT_GE(w.tsgME->rowCount(), 5);
+    EXPECT_EQ(w.RelaySG->item(5, 1)->text(), u"120");
+    w.VieBtnClick();
+    EXPECT_TRUE(modalLogs.empty()) << modalLogs.front().toStdString();
+}
+
 TEST_F(TunerWindow, CommandLine) {
     const struct {
         QStringList arguments;

@@ -1,0 +1,82 @@
+// Fetches from the demonstration controller (vx310sim with DemoController.ini, through the hub
+// that the window starts) and saves the Tuner's windows as PNGs into the folder given on the
+// command line, for a look at them as a user sees them. Run under xvfb-run.
+
+#include "common/TAboutForm.h"
+#include "setpoints/TLogForm.h"
+#include "setpoints/TMForm.h"
+#include "setpoints/TSlaveYhteysForm.h"
+#include "tests/support/SimulatorProcess.h"
+#include "tests/support/TestFolders.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+void Save(QWidget& w, const QString& folder, const QString& name) {
+    w.show();
+    Settle();
+    w.grab().save(QDir(folder).filePath(name + ".png"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    vxtest::SuiteCopy copy("tuner-screenshots");
+    vxtest::SimulatorProcess controller;
+    vxtest::SimulatorProcessOptions o;
+    o.devices = copy.devices();
+    o.scenario = copy.path("DemoController.ini");
+    std::string error;
+    if (!controller.start(o, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    setpoints::TunerOptions options;
+    options.programPath = QString::fromStdString(copy.program("Settings/VX310Tuner"));
+    options.arguments = {options.programPath};
+    options.splashWaits = false;
+    QStringList log;
+    options.modalLog = [&](setpoints::TLogForm& form) { log = form.Lines().lines(); };
+    setpoints::TMForm window(options);
+    window.show();
+    Settle();
+    window.TuoBtnClick();
+    Save(window, folder, "tuner-device");
+    window.PageControl1->setCurrentWidget(window.AsetusarvotPage);
+    window.PControl->setCurrentIndex(2);
+    Save(window, folder, "tuner-setpoints");
+    window.PageControl1->setCurrentWidget(window.MittauksetPage);
+    Save(window, folder, "tuner-measurements");
+    window.PageControl1->setCurrentWidget(window.ReleetPage);
+    Save(window, folder, "tuner-relays");
+
+    // The log of a fetch with a refused identifier, as it stays up with its OK button.
+    window.LaitetunnusEdit->setText("XX99");
+    window.PageControl1->setCurrentWidget(window.YleistiedotPage);
+    window.TuoBtnClick();
+    setpoints::TLogForm logForm(&window);
+    for (const QString& line : log)
+        logForm.Lines().Add(line);
+    logForm.ShowOkButton();
+    Save(logForm, folder, "tuner-log");
+
+    common::AboutContents about;
+    about.programName = QStringLiteral("Asetusarvot");
+    about.version = QStringLiteral("1.6.4.0");
+    common::TAboutForm aboutForm(&window, about);
+    Save(aboutForm, folder, "tuner-about");
+    setpoints::TSlaveYhteysForm way(&window);
+    Save(way, folder, "tuner-connection-way");
+    return 0;
+}
