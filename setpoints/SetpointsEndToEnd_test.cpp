@@ -197,6 +197,21 @@ TEST_F(SetpointsEndToEnd, ALongPageGoesInSeveralCommandsOfWholeItems) {
     EXPECT_NE(state.find("ASETUS40=140C"), std::string::npos) << state;
 }
 
+TEST_F(SetpointsEndToEnd, RefusedWritesAndRelayRepliesFailTheSend) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto picker = Picker(0, "VX01", "4826");
+    ASSERT_TRUE(picker->Accepted()) << Log();
+    EXPECT_FALSE(picker->WriteSettings("TK-01", {"EIOLE=1"}));
+    EXPECT_FALSE(picker->WriteMeasurements("M1", {"ALARAJA=abc"}));
+    Relays numbers{};
+    numbers[0] = {"5", "2"}; // the controller takes 0 or 1
+    EXPECT_FALSE(picker->WriteRelays(numbers));
+    EXPECT_TRUE(picker->WriteSettings("TK-01", {"T10=4"})) << "the dialogue stays usable";
+    picker.reset();
+    EXPECT_EQ(State("Relays", "R1"), "12 1");
+    EXPECT_EQ(State("Settings", "TK-01"), "T1=21.5C T10=4 TILA=ON");
+}
+
 TEST_F(SetpointsEndToEnd, AnotherClientsDeviceLinkSurvivesAFetch) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto other = Connected();
