@@ -263,13 +263,51 @@ private:
                });
     }
 
-    // Where the code text goes wrong: npos when it is acceptable.
+    // Where the code text goes wrong: npos when it is acceptable. Code is a run of tokens: a
+    // point letter with its number and, where the function needs one, "F" and two digits; or a
+    // calculation block, "CF" and two digits.
     static size_t codeFault(const std::string& code) {
         if (trimmed(code).empty()) {
             return code.size();
         }
-        size_t bad = code.find_first_of("#=:/");
-        return bad;
+        auto digit = [&code](size_t i) {
+            return i < code.size() && std::isdigit(static_cast<unsigned char>(code[i])) != 0;
+        };
+        // "F" and two digits at i: the position after them, or the first bad character.
+        auto functionCode = [&](size_t i, bool& ok) {
+            ok = code[i] == 'F' && digit(i + 1) && digit(i + 2);
+            return ok ? i + 3 : (code[i] != 'F' ? i : (digit(i + 1) ? i + 2 : i + 1));
+        };
+        static const std::string kLetters = "ABCDMOQRY";
+        size_t i = 0;
+        while (i < code.size()) {
+            const char letter = code[i];
+            if (kLetters.find(letter) == std::string::npos) {
+                return i;
+            }
+            bool ok = false;
+            if (letter == 'C' && i + 1 < code.size() && code[i + 1] == 'F') {
+                i = functionCode(i + 1, ok);
+                if (!ok) {
+                    return i;
+                }
+                continue;
+            }
+            ++i;
+            if (!digit(i)) {
+                return i;
+            }
+            while (digit(i)) {
+                ++i;
+            }
+            if (i < code.size() && code[i] == 'F') {
+                i = functionCode(i, ok);
+                if (!ok) {
+                    return i;
+                }
+            }
+        }
+        return std::string::npos;
     }
 
     ControllerAnswer entityCommand(const AcoCommand& aco) {

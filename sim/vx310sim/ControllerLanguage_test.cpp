@@ -44,6 +44,30 @@ TEST_F(ControllerLanguageTest, EntityRefusals) {
               "Virhe! OHJELMOINTI: Ep" + ae + "kelpo tarkenne: vo-1x");
     EXPECT_EQ(ask(state, "ACO 1234 +VO-01 Valot=M1F01:R1"),
               "Virhe! OHJELMOINTI: VO-01 Valot=M1F01#:R1");
+    // Only a run of tokens is code; "#" stands before the first character that is not.
+    const std::pair<const char*, const char*> codes[] = {
+        {"M1F64A7F01lukitus1R2", "M1F64A7F01#lukitus1R2"},
+        {"M1F64 A7F01", "M1F64# A7F01"},
+        {"M1F6A7F01", "M1F6#A7F01"},
+        {"MF64", "M#F64"},
+        {"CF1R131F43", "CF1#R131F43"},
+        {"X1", "#X1"},
+        {"M1F01/R1", "M1F01#/R1"},
+    };
+    for (const auto& [code, marked] : codes) {
+        EXPECT_EQ(ask(state, std::string("ACO 1234 +VO-01 Valot=") + code),
+                  std::string("Virhe! OHJELMOINTI: VO-01 Valot=") + marked)
+            << code;
+    }
+    for (const char* code : {"CF14R131F43M5F43M6F43", "B13F64A5F01M2F61", "M9F66A17F01D2R1",
+                             "Q9F03", "R1F29Q2F01D3M4F27O1F43M7F41", "B9Y1F28"}) {
+        state.entities.clear();
+        EXPECT_EQ(ask(state, std::string("ACO 1234 +VO-01 Valot=") + code),
+                  "Lis" + ae + "tty: VO-01")
+            << code;
+    }
+    EXPECT_EQ(state.entities.size(), 1u);
+    state.entities.clear();
     state.refusals["VO-02"] = EntityRefusal::Taken;
     EXPECT_EQ(ask(state, "ACO 1234 +VO-02 Valot=M1F01"),
               "Virhe! OHJELMOINTI: Tunnus varattu: VO-02");
