@@ -7,6 +7,7 @@
 
 #include "common/ClientConnection.h"
 #include "platform/Profile.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/TestFolders.h"
@@ -210,6 +211,19 @@ TEST_F(SetpointsEndToEnd, RefusedWritesAndRelayRepliesFailTheSend) {
     picker.reset();
     EXPECT_EQ(State("Relays", "R1"), "12 1");
     EXPECT_EQ(State("Settings", "TK-01"), "T1=21.5C T10=4 TILA=ON");
+}
+
+TEST_F(SetpointsEndToEnd, TracesMaskTheServiceCodeInCommandsAndAnswers) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    vxtest::ScopedDebugSwitch traces;
+    const std::string text = vxtest::capturedStderr([&] {
+        auto picker = Picker(0, "VX01", "4826");
+        QStringList definitions;
+        picker->FetchFunctions(definitions); // answers "ACO <code> OHJELMOINTI: ..."
+    });
+    EXPECT_NE(text.find("SendString: ACO **** SUOJA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Response: ACO **** OHJELMOINTI: TK-01"), std::string::npos) << text;
+    EXPECT_EQ(text.find("4826"), std::string::npos) << text;
 }
 
 TEST_F(SetpointsEndToEnd, AnotherClientsDeviceLinkSurvivesAFetch) {
