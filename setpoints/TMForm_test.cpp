@@ -56,8 +56,8 @@ struct TunerWindow : ::testing::Test {
         o.modalLog = [this](TLogForm& log) { modalLogs.push_back(log.Lines().text()); };
         return o;
     }
-    void StartController() {
-        copy.writeFile("scenario.ini", kScenario);
+    void StartController(const std::string& scenario = kScenario) {
+        copy.writeFile("scenario.ini", scenario);
         vxtest::SimulatorProcessOptions o;
         o.com = 1;
         o.devices = copy.devices();
@@ -196,6 +196,21 @@ TEST_F(TunerWindow, TheDemonstrationControllerFetchesWithTheIdentifierAndCodeItS
     EXPECT_EQ(w.RelaySG->item(5, 1)->text(), u"120");
     w.VieBtnClick();
     EXPECT_TRUE(modalLogs.empty()) << modalLogs.front().toStdString();
+}
+
+TEST_F(TunerWindow, AFetchThatLostAnExchangeIsNotShown) {
+    // The answers to the measurements' first part are lost, four reads in a row: the passes and
+    // the unlocks cannot bring it back.
+    ASSERT_NO_FATAL_FAILURE(StartController(std::string(kScenario) +
+                                            "[Fault lost]\r\nKind=NoAnswer\r\nVariable=252\r\n"
+                                            "Command=read\r\nSkip=11\r\nCount=4\r\n"));
+    TMForm w(Options(true));
+    w.TuoBtnClick();
+    ASSERT_EQ(modalLogs.size(), 1u);
+    EXPECT_TRUE(modalLogs[0].contains(u"Asetusarvoja ei voida hakea."))
+        << modalLogs[0].toStdString();
+    EXPECT_TRUE(w.FunctionTabs.empty()) << "nothing of the fetch is shown";
+    EXPECT_TRUE(w.OmistajaEdit->text().isEmpty());
 }
 
 TEST_F(TunerWindow, CommandLine) {
