@@ -301,6 +301,8 @@ TEST_F(ContactFixture, InputListsLeaveOutEachOthersChoice) {
     EXPECT_EQ(page->MittausInputCB->currentText(), "M1");
     Choose(page->MittausInputCB, "M3");
     EXPECT_EQ(page->SelectedMeasurement(), "M3");
+    Click(page->KosketintyyppiRG, 0); // the type already chosen: the choice stays
+    EXPECT_EQ(page->MittausInputCB->currentText(), "M3");
 
     // "Sulkeutuva" forgets M3 and offers the inputs of code 65.
     Click(page->KosketintyyppiRG, 1);

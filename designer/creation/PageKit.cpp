@@ -232,4 +232,107 @@ QString AlarmRoutingBox::Token(int routing, bool restricted, int alarmCode) {
     return QStringLiteral("A%1F%2").arg(number).arg(alarmCode, 2, 10, QLatin1Char('0'));
 }
 
+// --- RelayChooser ---
+
+RelayChooser::RelayChooser(QComboBox* combo, IndicationUsage& usage, Options options,
+                           QObject* parent)
+    : QObject(parent), combo_(combo), usage_(usage), options_(std::move(options)) {
+    connect(combo_, &QComboBox::activated, this, [this] { Changed(); });
+}
+
+void RelayChooser::SetShareableCodes(std::vector<int> codes) {
+    options_.shareableCodes = std::move(codes);
+    Remembered.clear();
+}
+
+void RelayChooser::Refill() {
+    if (!tables_)
+        return;
+    const std::optional<int> shown = Relay();
+    QStringList items;
+    if (!options_.firstItem.isEmpty())
+        items << options_.firstItem;
+    bool anyRelay = false;
+    for (int n = 1; n <= 6; ++n) {
+        const Tables::RELAY& relay = tables_->relay[static_cast<size_t>(n - 1)];
+        const bool shareable =
+            std::find(options_.shareableCodes.begin(), options_.shareableCodes.end(),
+                      relay.usage) != options_.shareableCodes.end();
+        if (usage_.RelayUse[static_cast<size_t>(n - 1)] != 0 && !shareable && shown != n)
+            continue;
+        QString item = QStringLiteral("R%1").arg(n);
+        if (!relay.name.isEmpty())
+            item += QStringLiteral(" - ") + relay.name;
+        items << item;
+        anyRelay = true;
+    }
+    if (!anyRelay && options_.firstItem.isEmpty())
+        items << NoFreeRelays;
+    {
+        const QSignalBlocker block(combo_);
+        combo_->clear();
+        combo_->addItems(items);
+    }
+    SelectComboItem(combo_, Remembered, true);
+}
+
+void RelayChooser::Changed() {
+    if (tables_) {
+        if (const std::optional<int> before = ExtractPointNumber(Remembered);
+            before && *before >= 1 && *before <= 8 &&
+            tables_->relay[static_cast<size_t>(*before - 1)].usage == 0)
+            usage_.RelayUse[static_cast<size_t>(*before - 1)] = 0;
+        if (const std::optional<int> now = Relay(); now && *now >= 1 && *now <= 8)
+            usage_.RelayUse[static_cast<size_t>(*now - 1)] = 1;
+    }
+    Remembered = combo_->currentText();
+    usage_.Recolour();
+}
+
+// --- TimeProgramChooser ---
+
+TimeProgramChooser::TimeProgramChooser(QComboBox* combo, Options options, QObject* parent)
+    : QObject(parent), combo_(combo), options_(options) {}
+
+void TimeProgramChooser::Fill(const Tables& tables) {
+    {
+        const QSignalBlocker block(combo_);
+        combo_->clear();
+    }
+    FillTimePrograms(combo_, tables, options_.selectNew, options_.addNotInUse, options_.usageCode);
+}
+
+std::optional<int> TimeProgramChooser::Program() const {
+    const QString text = combo_->currentText();
+    if (!text.startsWith(u'Q'))
+        return std::nullopt;
+    const std::optional<int> n = ExtractPointNumber(text);
+    if (!n || *n < 1 || *n > Tables::kTimeProgramCount)
+        return std::nullopt;
+    return n;
+}
+
+QString TimeProgramChooser::Take(Tables& tables, const QString& name, int functionCode) const {
+    const std::optional<int> n = Program();
+    if (!n)
+        return QString();
+    QString& programName = tables.timeprogram[static_cast<size_t>(*n - 1)].name;
+    if (programName.isEmpty())
+        programName = name;
+    return QStringLiteral("Q%1F%2").arg(*n).arg(functionCode, 2, 10, QLatin1Char('0'));
+}
+
+// --- MeasurementTypeCombo ---
+
+MeasurementTypeCombo::MeasurementTypeCombo(QComboBox* combo, OfferedTypes offered, QObject* parent)
+    : QObject(parent), combo_(combo), offered_(offered) {}
+
+void MeasurementTypeCombo::Fill(int version) {
+    {
+        const QSignalBlocker block(combo_);
+        combo_->clear();
+    }
+    FillMeasurementTypes(combo_, offered_, version);
+}
+
 } // namespace designer

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace designer {
@@ -148,5 +149,85 @@ private:
 
 // The texts of the restriction group.
 QStringList RestrictionItems();
+
+// A relay combo: the relays R1-R6 that are free on this page, already used with one of the
+// shareable function codes, or the one shown now; "R" n and the relay's name. The chosen relay
+// is reserved in the page's indication counters (its boxes grey out) and released again, when
+// the tables leave it free, as the choice moves on.
+class RelayChooser : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString firstItem;               // such as "Ei käytössä"; empty for none
+        std::vector<int> shareableCodes; // relay usage codes that may be shared
+    };
+    RelayChooser(QComboBox* combo, IndicationUsage& usage, Options options,
+                 QObject* parent = nullptr);
+
+    void SetTables(const Tables* tables) { tables_ = tables; }
+    // New codes forget the choice; the caller refills.
+    void SetShareableCodes(std::vector<int> codes);
+    // FillFreeRelays: the list again, choosing the remembered relay, else the first relay
+    // without a name.
+    void Refill();
+    // ReleCBChange: reserves the shown relay and releases the one chosen before. Runs on the
+    // user's choice; a page whose rules run it from code calls it.
+    void Changed();
+    std::optional<int> Relay() const { return ExtractPointNumber(combo_->currentText()); }
+    QString Text() const { return combo_->currentText(); }
+
+    QString Remembered;
+
+private:
+    QComboBox* combo_;
+    IndicationUsage& usage_;
+    Options options_;
+    const Tables* tables_ = nullptr;
+};
+
+inline const QString NoFreeRelays = QStringLiteral("Ei vapaita releitä");
+
+// A time-program combo: the programs of one usage code and the first unused one ("Uusi
+// ohjelma"), optionally with "Ei käytössä" first.
+class TimeProgramChooser : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        int usageCode = 1;
+        bool selectNew = true;
+        bool addNotInUse = false;
+    };
+    TimeProgramChooser(QComboBox* combo, Options options, QObject* parent = nullptr);
+
+    void Fill(const Tables& tables);
+    // The chosen program's number; none for "Ei käytössä" or an empty list.
+    std::optional<int> Program() const;
+    // The program's token ("Q" n "F" code) after naming it, when it has no name yet; empty
+    // without a program.
+    QString Take(Tables& tables, const QString& name, int functionCode) const;
+
+private:
+    QComboBox* combo_;
+    Options options_;
+};
+
+// A measurement-type combo over the rows a page offers, filtered by the firmware version.
+class MeasurementTypeCombo : public QObject {
+    Q_OBJECT
+public:
+    MeasurementTypeCombo(QComboBox* combo, OfferedTypes offered, QObject* parent = nullptr);
+
+    void Fill(int version);
+    // The chosen row of MeasurementTypes; none without a choice.
+    std::optional<int> Row() const { return OfferedTypeRow(offered_, combo_->currentIndex()); }
+    int Code() const { return MeasurementTypeCode(combo_, offered_); }
+    QString CodeText() const { return MeasurementTypeCodeText(combo_, offered_); }
+    QString Name() const { return MeasurementTypeName(combo_, offered_); }
+    const OfferedTypes& offered() const { return offered_; }
+
+private:
+    QComboBox* combo_;
+    OfferedTypes offered_;
+};
 
 } // namespace designer

@@ -271,7 +271,11 @@ TKosketinhalytysForm::TKosketinhalytysForm(WizardButtons& buttons, const Designe
         ackInput_->Refill();
     });
     MarkSummaryStep(Sivu7);
-    connect(KosketintyyppiRG, &RadioGroup::ItemClicked, this, [this] { KosketintyyppiRGClick(); });
+    // A click on the type already chosen changes nothing.
+    connect(KosketintyyppiRG, &RadioGroup::ItemClicked, this, [this] {
+        if (ContactCode() != contactInput_->code())
+            KosketintyyppiRGClick();
+    });
 }
 
 bool TKosketinhalytysForm::HasAlarm() const {
@@ -279,9 +283,13 @@ bool TKosketinhalytysForm::HasAlarm() const {
     return v == ContactAlarm || v == FireSupervision || v == PowerCutSupervision;
 }
 
+int TKosketinhalytysForm::ContactCode() const {
+    return KosketintyyppiRG->ItemIndex() == 1 ? 65 : 64;
+}
+
 void TKosketinhalytysForm::KosketintyyppiRGClick() {
     // A new contact type forgets the chosen input and offers those of its code.
-    contactInput_->SetCode(KosketintyyppiRG->ItemIndex() == 1 ? 65 : 64);
+    contactInput_->SetCode(ContactCode());
 }
 
 void TKosketinhalytysForm::SetupFunctionPages(const QString& shortName, Tables* tables,
@@ -406,7 +414,7 @@ bool TKosketinhalytysForm::BuildFunctionEntities(PageBuild& build) {
     if (v == PowerCutSupervision) {
         code = QStringLiteral("M9F66"); // the device's own supply voltage; no name
     } else {
-        const int type = KosketintyyppiRG->ItemIndex() == 1 ? 65 : 64;
+        const int type = ContactCode();
         const QString token = InputToken(MittausInputCB->currentText(), type,
                                          MittausInputEdit->text(), bus, build.failure);
         if (token.isEmpty())

@@ -74,6 +74,8 @@ public:
 
 private:
     QString Variant() const { return Otsikko1Lbl->text(); }
+    // 64 for "Avautuva", 65 for "Sulkeutuva".
+    int ContactCode() const;
     bool HasAlarm() const;
     void WriteVariantTexts(const QString& title, const QString& defaultLongName);
     // A point token of a list item: the bus point code (naming the bus input) or "M", the input
