@@ -41,6 +41,7 @@ QStringEncoder makeEncoder() {
 struct LetterMap {
     std::array<char, 256> toDevice;
     std::array<char, 256> fromDevice;
+    std::array<char, 256> fromDeviceAnswer;
     LetterMap() {
         for (int i = 0; i < 256; ++i) {
             toDevice[i] = fromDevice[i] = static_cast<char>(i);
@@ -48,6 +49,10 @@ struct LetterMap {
         for (const DeviceLetter& l : kDeviceLetters) {
             toDevice[l.windows1252] = static_cast<char>(l.device);
             fromDevice[l.device] = static_cast<char>(l.windows1252);
+        }
+        fromDeviceAnswer = fromDevice;
+        for (const DeviceLetter& l : kExtraAnswerLetters) {
+            fromDeviceAnswer[l.device] = static_cast<char>(l.windows1252);
         }
     }
 };
@@ -152,6 +157,10 @@ QByteArray ToDeviceLetters(QByteArrayView windows1252) {
 
 QByteArray FromDeviceLetters(QByteArrayView device) {
     return mapBytes(device, letterMap().fromDevice);
+}
+
+QByteArray FromDeviceAnswerLetters(QByteArrayView device) {
+    return mapBytes(device, letterMap().fromDeviceAnswer);
 }
 
 QByteArray EncodeForDevice(const QString& text, bool* lossless) {

@@ -61,6 +61,16 @@ inline constexpr std::array<DeviceLetter, 7> kDeviceLetters = {{
 // Byte for byte through the letter table.
 QByteArray ToDeviceLetters(QByteArrayView windows1252);
 QByteArray FromDeviceLetters(QByteArrayView device);
+
+// The schema tool reads answers with three more codes besides the letter table: the controller's
+// older codes of Å and å, and '~' for ü (which it sends as itself).
+inline constexpr std::array<DeviceLetter, 3> kExtraAnswerLetters = {{
+    {0xC5, 0x8E}, // Å
+    {0xE5, 0x8F}, // å
+    {0xFC, 0x7E}, // ü
+}};
+// FromDeviceLetters with kExtraAnswerLetters as well.
+QByteArray FromDeviceAnswerLetters(QByteArrayView device);
 // Text to the controller's bytes (Windows-1252, then the letters) and back.
 QByteArray EncodeForDevice(const QString& text, bool* lossless = nullptr);
 QString DecodeFromDevice(QByteArrayView device);

@@ -192,3 +192,21 @@ TEST(TextCodecTest, FailuresNameTheFileAndKeepTheOldOne) {
     }
     EXPECT_EQ(files, 1);
 }
+
+TEST(TextCodecTest, AnswerLettersAddTheOlderCodesAndTilde) {
+    struct Case {
+        unsigned char device;
+        unsigned char windows1252;
+    };
+    const Case table[] = {
+        {0x5B, 0xC4}, {0x5C, 0xD6}, {0x8E, 0xC5}, {0x0E, 0xC5}, {0x7B, 0xE4}, {0x7C, 0xF6},
+        {0x8F, 0xE5}, {0x0F, 0xE5}, {0x7E, 0xFC}, {0x11, 0x5F}, {0x41, 0x41}, {0xFC, 0xFC},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(FromDeviceAnswerLetters(QByteArray(1, char(c.device))),
+                  QByteArray(1, char(c.windows1252)))
+            << std::hex << int(c.device);
+    }
+    // The designer's map keeps '~' and the older codes as they are.
+    EXPECT_EQ(FromDeviceLetters(QByteArray("~\x8E\x8F")), QByteArray("~\x8E\x8F"));
+}

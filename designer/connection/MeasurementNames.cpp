@@ -11,11 +11,12 @@ constexpr int kMeasurementPages = 99;
 constexpr int kMeasurementCount = 228;
 constexpr int kMasterSwitch = 0x80; // switch 8
 
-// The first place where marker stands for the whole point number (followed by its ':'), or -1.
+// The first place where marker stands for the whole point number, or -1. One character follows
+// the number before the name: its ':' ("M1: Ulko =0") or a blank ("M1 Ulko=21.5").
 qsizetype FindPoint(const QByteArray& answer, const QByteArray& marker) {
     for (qsizetype at = answer.indexOf(marker); at >= 0; at = answer.indexOf(marker, at + 1)) {
         qsizetype after = at + marker.size();
-        if (after < answer.size() && answer[after] == ':')
+        if (after < answer.size() && (answer[after] == ':' || answer[after] == ' '))
             return at;
     }
     return -1;
@@ -66,7 +67,7 @@ QString DeviceCommands::FetchMeasurementNames(int n, bool* ok) {
             if (at < 0)
                 continue;
             success = true;
-            qsizetype start = at + marker.size() + 1; // after the entry's ':'
+            qsizetype start = at + marker.size() + 1; // after the one character
             if (answer.size() < start)
                 return QString();
             QByteArray text = answer.mid(start, std::max<qsizetype>(0, answer.size() - start - 2));

@@ -106,7 +106,7 @@ TEST_F(KvComOnSimulator, ReportsTheFaultsOfTheDevice) {
         {"late answer", 0x0019, LINK_OK, "late"},
         {"slave device", 0x071E, LINK_OK, "slave"},
         {"absent bus address", 0x031E, LINK_NO_ANSWER, ""},
-        {"a point never written", 0x0020, LINK_OK, ""},
+        {"a point never written", 0x0023, LINK_OK, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

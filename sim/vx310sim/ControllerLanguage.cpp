@@ -111,7 +111,9 @@ enum class Keyword {
     Yleistiedot,
     HalNumerot,
     Aset,
-    Mitt
+    Mitt,
+    Asetusarvot,
+    Sys
 };
 
 struct KeywordName {
@@ -131,6 +133,8 @@ const KeywordName kKeywords[] = {
     {"H\xC4L.NUMEROT", 7, Keyword::HalNumerot},
     {"ASET", 4, Keyword::Aset},
     {"MITT", 4, Keyword::Mitt},
+    {"ASETUSARVOT", 11, Keyword::Asetusarvot},
+    {"*SYS", 4, Keyword::Sys},
 };
 
 Keyword keywordOf(std::string_view word) {
@@ -432,13 +436,16 @@ private:
             if (aco.write) {
                 writeGeneralInfo(aco.arguments);
             }
-            return {"YLEISTIEDOT: " + s_.firmwareText + "/ " + s_.ownerAddress + "/ " +
-                    s_.ownerName};
+            return {"YLEISTIEDOT: " + s_.firmwareText + "/ " + s_.serial + "/ " + s_.ownerAddress +
+                    "/ " + s_.ownerName};
         case Keyword::HalNumerot:
             if (!codeAccepted(aco)) {
                 return {kAlarmHead + kCodeRefused};
             }
-            return {aco.write ? writeAlarmNumber(aco.arguments) : alarmList(aco.page)};
+            if (aco.write && refused("H\xC4L.NUMEROT")) {
+                return {"Virhe! " + kAlarmHead + "Kirjoitus estetty"};
+            }
+            return {aco.write ? writeAlarmNumbers(aco.arguments) : alarmList(aco.page)};
         case Keyword::Aset:
             if (aco.write) {
                 return {codeAccepted(aco) ? writeSettings(s_, aco.arguments)
@@ -457,10 +464,61 @@ private:
                 return {relayPart(s_, aco.page)};
             }
             break;
+        case Keyword::Asetusarvot:
+            return {setpointPages(aco)};
+        case Keyword::Sys:
+            return {systemCommand(aco)};
         case Keyword::None:
             break;
         }
         return {"Virhe! Tuntematon komento"};
+    }
+
+    bool refused(const std::string& keyword) const { return s_.refusedWrites.count(keyword) > 0; }
+
+    // "ASETUSARVOT <short name>": a function's settings as "name=value" words, page by page.
+    std::string setpointPages(const AcoCommand& aco) const {
+        if (!codeAccepted(aco)) {
+            return "ASETUSARVOT: " + kCodeRefused;
+        }
+        const std::string shortName = aco.arguments;
+        if (!s_.findEntity(shortName)) {
+            return "Virhe! ASETUSARVOT: " + shortName + kNotInUse;
+        }
+        std::vector<std::string> words;
+        for (const auto& g : s_.settings) {
+            if (g.name == shortName) {
+                for (const auto& setting : g.settings) {
+                    words.push_back(simSettingText(setting));
+                }
+            }
+        }
+        const std::string head = "ASETUSARVOT " + shortName + ": ";
+        return answerPage(pages(head, words, " ", false, ""), head, aco.page);
+    }
+
+    // "*SYS 485 BICT" pages of the bus transfers, and "*SYS 485 BICT:" followed by a new table.
+    std::string systemCommand(const AcoCommand& aco) {
+        if (!codeAccepted(aco)) {
+            return "*SYS: " + kCodeRefused;
+        }
+        const std::string bict = "485 BICT";
+        if (!startsWithNoCase(aco.arguments, bict)) {
+            return "Virhe! *SYS: " + aco.arguments;
+        }
+        const std::string rest = trimmed(aco.arguments.substr(bict.size()));
+        if (!rest.empty() && rest.front() == ':') {
+            if (refused("*SYS")) {
+                return "Virhe! *SYS 485 BICT: Kirjoitus estetty";
+            }
+            return "*SYS " + writeTransfers(trimmed(rest.substr(1)));
+        }
+        std::vector<std::string> words;
+        for (const auto& t : s_.transfers) {
+            words.push_back(transferText(t));
+        }
+        const std::string head = "*SYS 485 BICT: ";
+        return answerPage(pages(head, words, " ", false, ""), head, aco.page);
     }
 
     std::string protection(const AcoCommand& aco) {
@@ -530,6 +588,9 @@ private:
             return codeAccepted(aco) ? writeAdjustable(s_, aco.arguments)
                                      : codeRefusedAnswer("MITTA: ");
         }
+        if (aco.write && refused("MITTAUKSET")) {
+            return "Virhe! MITTAUKSET: Kirjoitus estetty";
+        }
         if (aco.write) {
             return statusPoints ? writeStatusPoint(aco.arguments)
                                 : writeMeasurementName(aco.arguments);
@@ -542,13 +603,31 @@ private:
             return answerPage(pages("MITTAUKSET B: ", entries, "/ ", true, ""),
                               "MITTAUKSET B: ", aco.page);
         }
+        return measurementPage(aco.page);
+    }
+
+    // "ACO MITTAUKSET: M1 Ulkolämpö=0/ B12 Paluu=0", continued pages after
+    // "ACO <i> MITTAUKSET: ...jatkuu... ", "OHJELMAT: Ei mittauksia" when nothing is named.
+    std::string measurementPage(int page) const {
         std::vector<std::string> entries;
         for (const auto& [n, name] : s_.measurementNames) {
-            entries.push_back("M" + std::to_string(n) + ": " + name + " =0");
+            entries.push_back("M" + std::to_string(n) + " " + name + "=0");
         }
-        return answerPage(
-            pages("MITTAUKSET: ", entries, "/ ", true, "Ei nimettyj" + std::string(kAe)),
-            "MITTAUKSET: ", aco.page);
+        for (const auto& [n, name] : s_.busPointNames) {
+            entries.push_back("B" + std::to_string(n) + " " + name + "=0");
+        }
+        if (entries.empty()) {
+            return page == 0 ? "OHJELMAT: Ei mittauksia" : "MITTAUKSET: #NA";
+        }
+        // Room for the widest head; each page then gets its own.
+        const std::string widest = "ACO 98 MITTAUKSET: ";
+        const auto all = pages(widest, entries, "/ ", true, "");
+        if (page < 0 || static_cast<size_t>(page) >= all.size()) {
+            return "MITTAUKSET: #NA";
+        }
+        const std::string head = page == 0 ? std::string("ACO MITTAUKSET: ")
+                                           : "ACO " + std::to_string(page) + " MITTAUKSET: ";
+        return head + all[static_cast<size_t>(page)].substr(widest.size());
     }
 
     std::string statusPointText(int k) const {
@@ -568,13 +647,17 @@ private:
         auto invert = numberAfter(arguments, "INVERTOINTI=");
         auto nv = numberAfter(arguments, "NV-INDEKSI=");
         auto bit = numberAfter(arguments, "BIT-NRO=");
+        // "B<n> <name>: BIT-NRO=<b>" changes the bit number alone.
+        const bool bitOnly = !invert && !nv && bit;
         if (!n || *n < kFirstStatusPoint || *n >= kFirstStatusPoint + kStatusPointCount ||
-            !invert || *invert > 1 || !nv || !bit) {
+            (!bitOnly && (!invert || *invert > 1 || !nv || !bit))) {
             return "Virhe! MITTAUKSET: " + arguments;
         }
         SimStatusPoint& p = s_.statusPoints[static_cast<size_t>(*n - kFirstStatusPoint)];
-        p.invert = *invert;
-        p.nvIndex = *nv;
+        if (!bitOnly) {
+            p.invert = *invert;
+            p.nvIndex = *nv;
+        }
         p.bitNumber = *bit;
         return "MITTAUKSET: " + statusPointText(*n - kFirstStatusPoint);
     }
@@ -625,22 +708,46 @@ private:
                           std::max(page, 1) - 1);
     }
 
-    std::string writeAlarmNumber(const std::string& arguments) {
-        std::optional<int> n;
-        size_t colon = arguments.find(':');
-        if (colon != std::string::npos && startsWithNoCase(arguments, "nro")) {
-            n = number(std::string_view(arguments).substr(3, colon - 3));
+    // "nro<n>: name number" entries separated by '/', "...jatkuu..." between the two commands
+    // of a long list; all are checked before any is stored.
+    std::string writeAlarmNumbers(const std::string& arguments) {
+        std::vector<std::pair<int, SimAlarmNumber>> entries;
+        std::string text = arguments;
+        for (size_t at = text.find("...jatkuu..."); at != std::string::npos;
+             at = text.find("...jatkuu...")) {
+            text.erase(at, 12);
         }
-        if (!n || *n < 1 || *n > 5) {
+        std::istringstream in(text);
+        std::string piece;
+        while (std::getline(in, piece, '/')) {
+            piece = trimmed(piece);
+            if (piece.empty()) {
+                continue;
+            }
+            std::optional<int> n;
+            size_t colon = piece.find(':');
+            if (colon != std::string::npos && startsWithNoCase(piece, "nro")) {
+                n = number(std::string_view(piece).substr(3, colon - 3));
+            }
+            if (!n || *n < 1 || *n > 5) {
+                return "Virhe! " + kAlarmHead + piece;
+            }
+            entries.emplace_back(*n, splitNameNumber(piece.substr(colon + 1)));
+        }
+        if (entries.empty()) {
             return "Virhe! " + kAlarmHead + arguments;
         }
-        SimAlarmNumber entry = splitNameNumber(arguments.substr(colon + 1));
-        if (*n == 5) {
-            s_.smsCentre = entry;
-        } else {
-            s_.alarmNumbers[static_cast<size_t>(*n - 1)] = entry;
+        std::string answer = kAlarmHead;
+        for (const auto& [n, entry] : entries) {
+            if (n == 5) {
+                s_.smsCentre = entry;
+            } else {
+                s_.alarmNumbers[static_cast<size_t>(n - 1)] = entry;
+            }
+            answer += (answer == kAlarmHead ? "" : "/ ") + ("nro" + std::to_string(n) + ": ") +
+                      entry.name + " " + entry.number;
         }
-        return kAlarmHead + "nro" + std::to_string(*n) + ": " + entry.name + " " + entry.number;
+        return answer;
     }
 
     // -- parameters --
@@ -714,11 +821,15 @@ private:
         return "485 INFO " + d->id + ": Addr=" + address + " Name=<" + d->name + "> " + d->model;
     }
 
+    static std::string transferText(const SimTransfer& t) {
+        return std::to_string(t.sourceAddress) + "." + std::to_string(t.sourceNV) + ":" +
+               std::to_string(t.targetAddress) + "." + std::to_string(t.targetNV);
+    }
+
     std::string transferList() const {
         std::string text = "485 BICT:";
         for (const auto& t : s_.transfers) {
-            text += " " + std::to_string(t.sourceAddress) + "." + std::to_string(t.sourceNV) + ":" +
-                    std::to_string(t.targetAddress) + "." + std::to_string(t.targetNV);
+            text += " " + transferText(t);
         }
         return text;
     }

@@ -154,15 +154,84 @@ TEST_F(ControllerLanguageTest, MeasurementNamesWriteAndList) {
     // Device letter codes arrive for ä and ö.
     EXPECT_EQ(ask(state, "ACO MITTAUKSET: M12: Sis\x7B =0"), "MITTAUKSET: M12: Sis" + ae + " =0");
     EXPECT_EQ(ask(state, "ACO 0 MITTAUKSET"),
-              "MITTAUKSET: M3: Ulkol" + ae + "mp\xF6 =0/ M12: Sis" + ae + " =0");
+              "ACO MITTAUKSET: M3 Ulkol" + ae + "mp\xF6=0/ M12 Sis" + ae + "=0");
     EXPECT_EQ(ask(state, "ACO 1 MITTAUKSET"), "MITTAUKSET: #NA");
+}
+
+TEST_F(ControllerLanguageTest, MeasurementPagesNameBusPointsAndCarryTheirPageNumber) {
+    EXPECT_EQ(ask(state, "ACO MITTAUKSET"), "OHJELMAT: Ei mittauksia");
+    state.pageLength = 60;
+    for (int n = 1; n <= 8; ++n)
+        state.measurementNames[n] = "Mittaus " + std::to_string(n);
+    state.busPointNames[12] = "Paluu";
+    std::vector<std::string> pages;
+    for (int page = 0; page < 99; ++page) {
+        std::string answer = ask(state, "ACO " + std::to_string(page) + " MITTAUKSET");
+        if (answer == "MITTAUKSET: #NA")
+            break;
+        pages.push_back(answer);
+    }
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[0].rfind("ACO MITTAUKSET: M1 Mittaus 1=0", 0), 0u) << pages[0];
+    EXPECT_EQ(pages[1].rfind("ACO 1 MITTAUKSET: ...jatkuu... ", 0), 0u) << pages[1];
+    EXPECT_NE(pages.back().find("B12 Paluu=0"), std::string::npos) << pages.back();
+    for (const auto& page : pages)
+        EXPECT_LE(page.size(), 60u) << page;
+}
+
+TEST_F(ControllerLanguageTest, SchemaToolCommands) {
+    state.entities.push_back({"TK-01", "Lämmitys", "M1F01"});
+    state.entities.push_back({"VA-01", "Valot", "R1F29"});
+    state.settings.push_back({"TK-01", {{"T1", "21.5", "C"}, {"TILA", "ON", ""}}});
+    EXPECT_EQ(ask(state, "ACO 1234 ASETUSARVOT TK-01"), "ASETUSARVOT TK-01: T1=21.5C TILA=ON");
+    EXPECT_EQ(ask(state, "ACO 1 1234 ASETUSARVOT TK-01"), "ASETUSARVOT TK-01: #NA");
+    EXPECT_EQ(ask(state, "ACO 1234 ASETUSARVOT VA-01"), "ASETUSARVOT VA-01: ");
+    EXPECT_NE(ask(state, "ACO 1234 ASETUSARVOT XX-01").find("Virhe!"), std::string::npos);
+    EXPECT_NE(ask(state, "ACO 9999 ASETUSARVOT TK-01").find("Huoltokoodi"), std::string::npos);
+
+    // The bit number alone.
+    state.statusPoints[0] = {1, 58, 3, 71};
+    EXPECT_EQ(ask(state, "ACO 1234 MITTAUKSET: B13 Pumppu: BIT-NRO=0"),
+              "MITTAUKSET: B13: INVERTOINTI=1 NV-INDEKSI=58 BIT-NRO=0");
+    EXPECT_EQ(state.statusPoints[0], (SimStatusPoint{1, 58, 0, 71}));
+    EXPECT_NE(ask(state, "ACO 1234 MITTAUKSET: B5 X: BIT-NRO=0").find("Virhe!"), std::string::npos);
+
+    // Transfers page by page, and the empty write.
+    state.transfers = {{3, 5, 255, 56}, {5, 7, 255, 60}};
+    EXPECT_EQ(ask(state, "ACO 1234 *SYS 485 BICT"), "*SYS 485 BICT: 3.5:255.56 5.7:255.60");
+    EXPECT_EQ(ask(state, "ACO 1 1234 *SYS 485 BICT"), "*SYS 485 BICT: #NA");
+    EXPECT_EQ(ask(state, "ACO 1234 *SYS 485 BICT:"), "*SYS 485 BICT:");
+    EXPECT_TRUE(state.transfers.empty());
+    EXPECT_EQ(ask(state, "ACO 1234 *SYS 485 BICT"), "*SYS 485 BICT: ");
+
+    // Several alarm numbers in one write, "...jatkuu..." between them, and the centre number.
+    const std::string head = "ACO 1234 H" + AE + "L.NUMEROT:  ";
+    ask(state, head + "nro1: PALOLAITOS +358---/ nro2: VARTIOINTILIIKE +358---/ nro3: "
+                      "KIINT.HOITAJA +358---");
+    ask(state, head + "...jatkuu...  nro4: VARANUMERO +358---/ nro5: SANOMAKESKUS +35840");
+    EXPECT_EQ(state.alarmNumbers[0], (SimAlarmNumber{"PALOLAITOS", "+358---"}));
+    EXPECT_EQ(state.alarmNumbers[3], (SimAlarmNumber{"VARANUMERO", "+358---"}));
+    EXPECT_EQ(state.smsCentre, (SimAlarmNumber{"SANOMAKESKUS", "+35840"}));
+    EXPECT_NE(ask(state, head + "nro1: A +1/ nro9: B +2").find("Virhe!"), std::string::npos);
+    EXPECT_EQ(state.alarmNumbers[0].number, "+358---"); // nothing of a refused write
+
+    // Refused writes change nothing.
+    state.refusedWrites = {"MITTAUKSET", "H" + AE + "L.NUMEROT", "*SYS"};
+    state.transfers = {{3, 5, 255, 56}};
+    EXPECT_NE(ask(state, "ACO 1234 *SYS 485 BICT:").find("Virhe!"), std::string::npos);
+    EXPECT_NE(ask(state, head + "nro1: A +1").find("Virhe!"), std::string::npos);
+    EXPECT_NE(ask(state, "ACO 1234 MITTAUKSET: B13 P: BIT-NRO=2").find("Virhe!"),
+              std::string::npos);
+    EXPECT_EQ(state.transfers.size(), 1u);
+    EXPECT_EQ(state.alarmNumbers[0].number, "+358---");
+    EXPECT_EQ(state.statusPoints[0].bitNumber, 0);
 }
 
 TEST_F(ControllerLanguageTest, GeneralInfoParametersAlarmsAndProtection) {
     state.ownerName = "Oy";
-    EXPECT_EQ(ask(state, "ACO YLEISTIEDOT"), "YLEISTIEDOT: VX-310 2.4.9/ / Oy");
+    EXPECT_EQ(ask(state, "ACO YLEISTIEDOT"), "YLEISTIEDOT: VX-310 2.4.9/ 12345/ / Oy");
     EXPECT_EQ(ask(state, "ACO YLEISTIEDOT: / / Katu 1/Kiinteist\xF6"),
-              "YLEISTIEDOT: VX-310 2.4.9/ Katu 1/ Kiinteist\xF6");
+              "YLEISTIEDOT: VX-310 2.4.9/ 12345/ Katu 1/ Kiinteist\xF6");
     EXPECT_EQ(ask(state, "PAR RD 10"), "PAR Kiinteist\xF6");
     EXPECT_EQ(ask(state, "PAR RD 5"), "PAR 12345");
     EXPECT_EQ(ask(state, "PAR RD 90"), "PAR ");
@@ -277,7 +346,7 @@ TEST(ControllerDeviceTest, AnswersGoOutInDeviceLettersAndBusyEchoesLackTheZeroBy
     EXPECT_EQ(std::string(added.begin(), added.end()), std::string("Lis\x7Btty: VO-01\0", 15));
     auto general = converse(device, "ACO YLEISTIEDOT");
     EXPECT_EQ(std::string(general.begin(), general.end()),
-              std::string("YLEISTIEDOT: VX-310 2.5.0/ / \0", 30));
+              std::string("YLEISTIEDOT: VX-310 2.5.0/ 12345/ / \0", 37));
     // The protection check reads what the protection write changed.
     auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
     EXPECT_NE(text(converse(device, "ACO 4711 SUOJA")).find("LAITETUNNUS=AB12"), std::string::npos);

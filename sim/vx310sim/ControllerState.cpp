@@ -146,6 +146,10 @@ std::string controllerStateText(const ControllerState& s) {
     for (int n : s.readOnlyParameters) {
         out << (n == *s.readOnlyParameters.begin() ? "" : " ") << n;
     }
+    out << end << "RefusedWrites=";
+    for (const auto& keyword : s.refusedWrites) {
+        out << (keyword == *s.refusedWrites.begin() ? "" : " ") << keyword;
+    }
     out << end << "[Entities]" << end;
     for (size_t i = 0; i < s.entities.size(); ++i) {
         out << i + 1 << "=" << s.entities[i].line() << end;
@@ -157,6 +161,9 @@ std::string controllerStateText(const ControllerState& s) {
     out << "[MeasurementNames]" << end;
     for (const auto& [n, name] : s.measurementNames) {
         out << "M" << n << "=" << name << end;
+    }
+    for (const auto& [n, name] : s.busPointNames) {
+        out << "B" << n << "=" << name << end;
     }
     out << "[BusDevices]" << end;
     for (const auto& d : s.busDevices) {
@@ -289,11 +296,11 @@ bool ControllerState::load(const std::string& path, std::string* error) {
         return fail(error, path, "the scenario file does not exist");
     }
 
-    static const char* controllerKeys[] = {
-        "ServiceCode",   "DeviceId",        "Pin",
-        "Serial",        "OwnerName",       "OwnerAddress",
-        "Dip",           "PageLength",      "BusyEcho",
-        "SmsCentreName", "SmsCentreNumber", "ReadOnlyParameters"};
+    static const char* controllerKeys[] = {"ServiceCode",   "DeviceId",        "Pin",
+                                           "Serial",        "OwnerName",       "OwnerAddress",
+                                           "Dip",           "PageLength",      "BusyEcho",
+                                           "SmsCentreName", "SmsCentreNumber", "ReadOnlyParameters",
+                                           "RefusedWrites"};
     for (const auto& key : profile.keys("Controller")) {
         bool known = false;
         for (const char* k : controllerKeys) {
@@ -330,6 +337,19 @@ bool ControllerState::load(const std::string& path, std::string* error) {
         }
     }
 
+    {
+        std::istringstream in(profile.readString("Controller", "RefusedWrites", ""));
+        std::string word;
+        while (in >> word) {
+            for (char& c : word) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                c = static_cast<char>(u >= 0xE0 && u <= 0xFE && u != 0xF7 ? u - 0x20
+                                                                          : std::toupper(u));
+            }
+            refusedWrites.insert(word);
+        }
+    }
+
     for (const auto& key : profile.keys("Entities")) {
         auto entity = parseEntityLine(*profile.value("Entities", key));
         if (!entity || entity->shortName.size() != 5) {
@@ -349,9 +369,15 @@ bool ControllerState::load(const std::string& path, std::string* error) {
     }
     for (const auto& key : profile.keys("MeasurementNames")) {
         int n = 0;
-        if (key.size() < 2 || std::toupper(static_cast<unsigned char>(key[0])) != 'M' ||
-            !parseInt(key.substr(1), &n) || n < 1 || n > 228) {
-            return fail(error, path, "[MeasurementNames] " + key + ": not a point M1 to M228");
+        const char letter =
+            key.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+        if (letter == 'B' && parseInt(key.substr(1), &n) && n >= 1 && n <= kBusPointCount) {
+            busPointNames[n] = *profile.value("MeasurementNames", key);
+            continue;
+        }
+        if (key.size() < 2 || letter != 'M' || !parseInt(key.substr(1), &n) || n < 1 || n > 228) {
+            return fail(error, path,
+                        "[MeasurementNames] " + key + ": not a point M1 to M228 or B1 to B20");
         }
         measurementNames[n] = *profile.value("MeasurementNames", key);
     }

@@ -20,6 +20,8 @@
 //   ReadOnlyParameters=7 120  "PAR WR" of these numbers is refused
 //   SmsCentreName=VIESTIKESKUS
 //   SmsCentreNumber=+358405202999
+//   RefusedWrites=MITTAUKSET  writes of these keywords are answered "Virhe!" and change nothing
+//                             (MITTAUKSET, H\xC4L.NUMEROT, *SYS)
 //
 //   [Entities]                one entity line per key, in list order (keys are not used)
 //   1=VO-01 Ulkovalot=M1F01R1F29
@@ -28,8 +30,9 @@
 //   VO-02=taken               "Tunnus varattu" and no change
 //                             (others: invalid, badname, code, unused, lost)
 //
-//   [MeasurementNames]        M<n>=name
+//   [MeasurementNames]        M<n>=name, and the bus points B<n>=name (n 1 to 20)
 //   M1=Ulkolämpö
+//   B13=Pumppu
 //
 //   [BusDevices]              identifier=address model name
 //   CD34=7 VX-221 Pumppu
@@ -147,6 +150,7 @@ inline constexpr int kMaxSimEntities = 99;
 inline constexpr int kMaxSimTransfers = 20;
 inline constexpr int kFirstStatusPoint = 13;
 inline constexpr int kStatusPointCount = 7;
+inline constexpr int kBusPointCount = 20;
 
 struct ControllerState {
     std::string firmwareText = "VX-310 2.4.9";
@@ -163,6 +167,8 @@ struct ControllerState {
     std::vector<SimEntity> entities;
     std::map<std::string, EntityRefusal> refusals; // by short name
     std::map<int, std::string> measurementNames;   // by point number
+    std::map<int, std::string> busPointNames;      // B1 .. B20 by number
+    std::set<std::string> refusedWrites;           // keywords, upper case
     std::vector<SimBusDevice> busDevices;
     std::vector<SimTransfer> transfers;
     std::array<SimStatusPoint, kStatusPointCount> statusPoints{};

@@ -1,6 +1,7 @@
 #include "sim/vx310sim/Device.h"
 
 #include "sim/vx310sim/ControllerCommands.h"
+#include "sim/vx310sim/TextDialogue.h"
 
 #include <algorithm>
 
@@ -45,6 +46,15 @@ std::optional<Frame> Device::answer(const Frame& request) {
             }
         } else if (auto v = state_.store.value(request.index)) {
             out.data = *v;
+        } else if ((request.variable() >= kFirstInputVariable &&
+                    request.variable() <= kLastInputVariable) ||
+                   (request.variable() >= kFirstProgramPointVariable &&
+                    request.variable() <= kLastProgramPointVariable)) {
+            out.data.assign(kPointValueSize, 0); // a point not in use
+        } else if (request.variable() == kDeviceIdVariable) {
+            const std::string id = deviceIdentifier(state_, address);
+            out.data = {0};
+            out.data.insert(out.data.end(), id.begin(), id.end());
         }
         out.command = answerCommand();
     } else if (request.command == kWriteRequest) {

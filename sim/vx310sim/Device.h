@@ -46,8 +46,10 @@ public:
 
     // The answer to a well-formed request; nothing when its bus address does not answer.
     // Reads (0x81) answer the point's value (no data when never written); writes (0x82) store
-    // the data and answer without data. 251 takes a text command, 252 reads its answer. Any
-    // other command gets an error answer.
+    // the data and answer without data. 251 takes a text command, 252 reads its answer; 95,
+    // unless written, answers a zero byte and the device identifier; the point variables 27-34
+    // and 71-85, unless written, answer five zero bytes (type 0). Any other command gets an
+    // error answer.
     std::optional<Frame> answer(const Frame& request);
 
     bool answers(uint8_t busAddress) const;

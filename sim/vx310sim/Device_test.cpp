@@ -36,6 +36,19 @@ TEST(DeviceTest, ReadsWhatWasWrittenAndNothingBefore) {
     EXPECT_EQ(*read, (Frame{kAnswerPlain, 12, {1, 2, 0x02}}));
 }
 
+TEST(DeviceTest, IdentifierAndPointTypesAnswerUnlessWritten) {
+    Scenario scenario;
+    scenario.controller.deviceId = "VX01";
+    Device device(scenario);
+    EXPECT_EQ(device.answer({kReadRequest, kDeviceIdVariable, {}})->data,
+              (Bytes{0, 'V', 'X', '0', '1'}));
+    for (uint16_t variable : {27, 34, 71, 85})
+        EXPECT_EQ(device.answer({kReadRequest, variable, {}})->data, Bytes(5, 0)) << variable;
+    EXPECT_TRUE(device.answer({kReadRequest, 35, {}})->data.empty());
+    device.answer({kWriteRequest, 27, {0, 0, 0, 0, 5}});
+    EXPECT_EQ(device.answer({kReadRequest, 27, {}})->data, (Bytes{0, 0, 0, 0, 5}));
+}
+
 TEST(DeviceTest, KeepsAStorePerBusAddress) {
     Device device(withAddresses({0, 3}));
     device.answer({kWriteRequest, dataIndex(0, 40), {0xA0}});

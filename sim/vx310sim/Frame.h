@@ -53,6 +53,14 @@ constexpr uint16_t dataIndex(uint8_t busAddress, uint8_t variable) {
 }
 
 // The text-command pair: a command text is written to 251, its answer read from 252.
+// Bytes 1 to 4 of its value are the device identifier.
+inline constexpr uint8_t kDeviceIdVariable = 95;
+// The inputs M1 to M8 and the program points O1 to O15: the type code is data byte 4 (0: none).
+inline constexpr uint8_t kFirstInputVariable = 27;
+inline constexpr uint8_t kLastInputVariable = 34;
+inline constexpr uint8_t kFirstProgramPointVariable = 71;
+inline constexpr uint8_t kLastProgramPointVariable = 85;
+inline constexpr size_t kPointValueSize = 5;
 inline constexpr uint8_t kTextCommandVariable = 251;
 inline constexpr uint8_t kTextAnswerVariable = 252;
 
