@@ -72,7 +72,10 @@ void drawController(QPainter& p) {
         upper.push_back(x); // supply and outputs
     terminalStrip(p, QRect(60, 300, 906, 18), upper, true);
     terminalStrip(p, QRect(160, 364, 600, 18), lower, false);
-    // Supply terminals at the right of the controller.
+}
+
+// Mains terminals at the right of the controller; the battery unit takes their place.
+void drawSupply(QPainter& p) {
     p.drawRect(QRect(996, 456, 52, 26));
     for (int x : {1006, 1022, 1038})
         p.drawEllipse(QPoint(x, 476), 3, 3);
@@ -109,6 +112,8 @@ QImage makeSheet(bool batteryBackup) {
     drawController(p);
     if (batteryBackup)
         drawBatteryUnit(p);
+    else
+        drawSupply(p);
     return sheet;
 }
 

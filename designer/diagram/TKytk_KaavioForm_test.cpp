@@ -71,6 +71,16 @@ void doubleClick(QWidget* w, QPoint at) {
     release(w, at);
 }
 
+Tables namedPoints() {
+    Tables tables;
+    tables.measure[0].name = u("Ulkolämpötila");
+    tables.measure[0].usage = 25;
+    tables.measure[2].name = u("Meno");
+    tables.relay[1].name = u("Pumppu");
+    tables.ysignal[1].name = u("Venttiili");
+    return tables;
+}
+
 class PageTest : public ::testing::Test {
 protected:
     PageTest() : page(host) {
@@ -118,6 +128,44 @@ TEST_F(PageTest, LineIsMadeFromThePressToTheLastPointTheBandShowed) {
     EXPECT_EQ(line.lineWidth, 1);
     EXPECT_EQ(page.Band(), QPoint(-1, -1));
     EXPECT_EQ(host.edits, 1);
+}
+
+TEST_F(PageTest, CursorTellsTheToolAndANegativeMoveDoesNothing) {
+    const std::pair<DiagramTool, Qt::CursorShape> cases[] = {
+        {DiagramTool::Line, Qt::CrossCursor},   {DiagramTool::Box, Qt::CrossCursor},
+        {DiagramTool::Text, Qt::IBeamCursor},   {DiagramTool::Point, Qt::CrossCursor},
+        {DiagramTool::Ground, Qt::CrossCursor}, {DiagramTool::Select, Qt::ArrowCursor},
+        {DiagramTool::None, Qt::ArrowCursor},
+    };
+    for (const auto& [tool, shape] : cases) {
+        host.tool = tool;
+        moveTo(canvas, {300, 300}, Qt::NoButton);
+        EXPECT_EQ(canvas->cursor().shape(), shape) << int(tool);
+    }
+    host.tool = DiagramTool::Text;
+    moveTo(canvas, {300, 300}, Qt::NoButton);
+    host.tool = DiagramTool::Line;
+    moveTo(canvas, {-3, 300}, Qt::NoButton);
+    moveTo(canvas, {300, -1}, Qt::NoButton);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::IBeamCursor); // the negative moves changed nothing
+    // A control's own negative point is still on the diagram once forwarded.
+    moveTo(page.FixedControl("Label3"), {-1, 5}, Qt::NoButton);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::CrossCursor);
+}
+
+TEST_F(PageTest, ScrolledLineDrawnAcrossANameBoxLandsAtItsDiagramPlace) {
+    page.SyncNameBoxes(namedPoints());
+    page.horizontalScrollBar()->setValue(300);
+    page.verticalScrollBar()->setValue(50);
+    NameBoxView* view = page.NameBoxViewOf(page.diagram().Slot('M', 0)->box.get()); // 776, 8
+    host.tool = DiagramTool::Line;
+    press(view, {20, 250});
+    moveTo(view, {-60, 330}); // past the box, still on the diagram
+    release(view, {-60, 330});
+    ASSERT_EQ(page.diagram().figures.size(), 1u);
+    const TGraphicBase& line = *page.diagram().figures[0];
+    EXPECT_EQ(std::vector<int>({line.x1, line.y1, line.x2, line.y2}),
+              std::vector<int>({796, 258, 716, 338}));
 }
 
 TEST_F(PageTest, PressAndReleaseWithoutAMoveMakeNoFigure) {
@@ -323,16 +371,6 @@ TEST_F(PageTest, DeletingALabelRemovesItsView) {
     page.DeleteSelectedObjects();
     EXPECT_TRUE(page.diagram().textBoxes.empty());
     EXPECT_EQ(host.edits, 1);
-}
-
-Tables namedPoints() {
-    Tables tables;
-    tables.measure[0].name = u("Ulkolämpötila");
-    tables.measure[0].usage = 25;
-    tables.measure[2].name = u("Meno");
-    tables.relay[1].name = u("Pumppu");
-    tables.ysignal[1].name = u("Venttiili");
-    return tables;
 }
 
 TEST_F(PageTest, NameBoxesStandAtTheirSlotsWithMenuHideAndProperties) {
