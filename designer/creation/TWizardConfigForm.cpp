@@ -1,5 +1,6 @@
 #include "designer/creation/TWizardConfigForm.h"
 
+#include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
 #include "designer/document/ConfigDocument.h"
@@ -40,7 +41,16 @@ void SetupWithTitleAndName(TFunctionPageForm& page, const QString& shortName, Ta
                                                 QString::fromUtf8(row.defaultLongName));
 }
 
+// (shortName, tables, title)
+template <typename Page>
+void SetupWithTitle(TFunctionPageForm& page, const QString& shortName, Tables* tables,
+                    const DispatchRow& row) {
+    static_cast<Page&>(page).SetupFunctionPages(shortName, tables, QString::fromUtf8(row.title));
+}
+
 const PageClass kPageClasses[] = {
+    {PageKind::Kompensaattori, &Make<TKompensaattoriForm>, &SetupWithTitle<TKompensaattoriForm>},
+    {PageKind::PKompensaattori, &Make<TPKompensaattoriForm>, &SetupWithTitle<TPKompensaattoriForm>},
     {PageKind::Kosketinhalytys, &Make<TKosketinhalytysForm>,
      &SetupWithTitleAndName<TKosketinhalytysForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,

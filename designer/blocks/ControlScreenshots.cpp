@@ -1,0 +1,89 @@
+// Saves a picture of the wizard at every step of the control-module pages into the folder given
+// as the first argument; for looking at the pages as a user sees them (run under Xvfb).
+
+#include "designer/blocks/TKompensaattoriForm.h"
+#include "designer/creation/PageTesting.h"
+#include "designer/creation/TWizardConfigForm.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace designer;
+
+namespace {
+
+void Save(QWidget* w, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    const QString path = folder + u'/' + name + QStringLiteral(".png");
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// Opens the leaf and saves each step reached with "Seuraava >", acting on a step before it is
+// saved.
+void Walk(designer::testing::FakeContext& context, Tables& tables, int id, const QString& folder,
+          const QString& name, const std::function<void(TFunctionPageForm&)>& act) {
+    TWizardConfigForm wizard(context);
+    wizard.Init("VO-01", &tables);
+    wizard.show();
+    wizard.RxTreeView->setCurrentItem(wizard.LeafItem(id));
+    wizard.RxTreeViewMouseDown();
+    TFunctionPageForm* page = wizard.LivePage();
+    for (int i = 1; i <= 20; ++i) {
+        act(*page);
+        Save(&wizard, folder,
+             QStringLiteral("%1-%2-%3")
+                 .arg(name)
+                 .arg(i, 2, 10, QChar(u'0'))
+                 .arg(page->PageControl1->ActivePage()->objectName()));
+        if (!wizard.NextBtn->isEnabled())
+            break;
+        wizard.NextBtnClick();
+    }
+}
+
+void Choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text, Qt::MatchStartsWith);
+    if (index < 0)
+        return;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// Program-point output, both shift controls and a zero switch: every step the page has.
+void EveryStep(TFunctionPageForm& form) {
+    auto& p = static_cast<TCompensatorPages&>(form);
+    QWidget* s = p.PageControl1->ActivePage();
+    if (s == p.Sivu2 && p.LahdonTyyppiRG->ItemIndex() != 1)
+        p.LahdonTyyppiRG->Item(1)->click();
+    if (s == p.Sivu6)
+        Choose(p.PotentiometriCB, QStringLiteral("M4"));
+    if (s == p.Sivu7)
+        p.SuuntaissiirtoRG->Item(3)->click();
+    if (s == p.Sivu9p1 && !p.SwitchLedBoxes->Box(1)->isChecked())
+        p.SwitchLedBoxes->Box(1)->click();
+    if (s == p.Sivu11)
+        Choose(p.NollakytkinCB, QStringLiteral("M6"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(folder);
+    platform::ui::ScopedAnswerer quiet(
+        [](const platform::ui::MessageRequest&) { return platform::IDOK; });
+    designer::testing::FakeContext context;
+    Tables tables;
+    tables.opoint[0] = {"Menoveden as.arvo", 5};
+    tables.led[2].name = "Hälytys";
+    tables.measure[0] = {"Ulkolämpö", "", 4};
+    Walk(context, tables, 601, folder, QStringLiteral("compensator"), EveryStep);
+    Walk(context, tables, 603, folder, QStringLiteral("pheating"), EveryStep);
+    Walk(context, tables, 604, folder, QStringLiteral("pcooling"), [](TFunctionPageForm&) {});
+    return 0;
+}
