@@ -95,6 +95,11 @@ TEST_P(RefusalTest, VersionDecides) {
         EXPECT_EQ(wizard->LivePageKind(),
                   outcome == "pulse" ? PageKind::Pulssimittaus : PageKind::Kosketinhalytys);
         EXPECT_NE(wizard->LivePage(), nullptr);
+    } else if (outcome == "compensator" || outcome == "pcontrol") {
+        EXPECT_TRUE(messages.texts.isEmpty());
+        EXPECT_EQ(wizard->LivePageKind(),
+                  outcome == "compensator" ? PageKind::Kompensaattori : PageKind::PKompensaattori);
+        EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "-") {
         EXPECT_EQ(messages.texts, QStringList{NotYetAvailable});
         EXPECT_EQ(wizard->LivePage(), nullptr);
@@ -116,13 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{218, 501, "2.1.9"}, RefusalCase{218, 107, "2.1.9"},
                       RefusalCase{218, 307, "2.4.1"}, RefusalCase{240, 112, "2.4.1"},
                       RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "-"},
-                      RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "-"},
+                      RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "pcontrol"},
                       RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "-"},
                       RefusalCase{219, 501, "pulse"}, RefusalCase{219, 502, "pulse"},
                       RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "-"},
                       RefusalCase{218, 302, "2.1.9"}, RefusalCase{219, 302, "contact"},
                       RefusalCase{219, 303, "contact"}, RefusalCase{0, 306, "contact"},
-                      RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "-"}));
+                      RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "-"},
+                      RefusalCase{230, 601, "compensator"}, RefusalCase{240, 603, "pcontrol"},
+                      RefusalCase{239, 603, "2.4.0"}, RefusalCase{229, 601, "2.3.0"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
