@@ -151,7 +151,7 @@ void TTextPropForm::accept() {
 }
 
 TNameBoxPropForm::TNameBoxPropForm(QWidget* owner) : QDialog(owner) {
-    setFixedSize(330, 340);
+    setFixedSize(330, 374);
     label(this, QStringLiteral("Johdin:"), 10, 12);
     WireType = edit(this, 70, 8, 160, kCableLimit);
     WireCount = new RadioGroup(QStringLiteral("Kytkentäpisteiden lukumäärä"),
@@ -193,7 +193,7 @@ TNameBoxPropForm::TNameBoxPropForm(QWidget* owner) : QDialog(owner) {
     Name2Line_2w = edit(this, 10, 183, 120, 13);
 
     Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(10, 250, 310, 50);
+    Memo1->setGeometry(10, 248, 310, 86);
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QStringLiteral("Tarkista, että teksti on jaettu 2 riville järkevästi.\n"
                                        "IO-pisteiden nimet muutetaan valikosta \n"
@@ -202,7 +202,7 @@ TNameBoxPropForm::TNameBoxPropForm(QWidget* owner) : QDialog(owner) {
     info.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
     info.setColor(QPalette::Text, palette().color(QPalette::ToolTipText));
     Memo1->setPalette(info);
-    okCancel(this, 308);
+    okCancel(this, 342);
 }
 
 void TNameBoxPropForm::SetValues(const TNameBox& box) {

@@ -2,13 +2,17 @@
 // boxes, signs, labels, lines and rectangles, one line selected. "--battery" shows the battery
 // sheet; "--scroll X Y" scrolls the page.
 
+#include "designer/diagram/DiagramDialogs.h"
 #include "designer/diagram/TKytk_KaavioForm.h"
 #include "designer/model/Tables.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+
 #include <QScrollBar>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,30 @@ int main(int argc, char** argv) {
     if (scroll > 0 && scroll + 2 < args.size()) {
         page.horizontalScrollBar()->setValue(args[scroll + 1].toInt());
         page.verticalScrollBar()->setValue(args[scroll + 2].toInt());
+    }
+    // "--dialogs": the property dialogs filled from the diagram, beside the page.
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    if (args.contains(QStringLiteral("--dialogs"))) {
+        auto boxForm = std::make_unique<TNameBoxPropForm>();
+        boxForm->setWindowTitle(QStringLiteral("M3 Ominaisuudet"));
+        boxForm->SetValues(*page.diagram().Slot('M', 2)->box);
+        auto relayForm = std::make_unique<TNameBoxPropForm>();
+        relayForm->setWindowTitle(QStringLiteral("R1 Ominaisuudet"));
+        relayForm->SetValues(*page.diagram().Slot('R', 0)->box);
+        auto textForm = std::make_unique<TTextPropForm>();
+        textForm->SetValues(QStringLiteral("Keskus K1"), 12, 90);
+        auto lineForm = std::make_unique<TLinePropForm>();
+        lineForm->SetValues(1, 3);
+        boxForm->move(20, 20);
+        relayForm->move(370, 20);
+        textForm->move(720, 20);
+        lineForm->move(720, 220);
+        dialogs.push_back(std::move(boxForm));
+        dialogs.push_back(std::move(relayForm));
+        dialogs.push_back(std::move(textForm));
+        dialogs.push_back(std::move(lineForm));
+        for (auto& dialog : dialogs)
+            dialog->show();
     }
     return app.exec();
 }
