@@ -280,7 +280,11 @@ TEST_F(PageTest, DoubleClickOnAFigureAppliesOrKeepsItsPen) {
         host.tool = c.result == QDialog::Accepted ? DiagramTool::Line : DiagramTool::None;
         page.diagram().figures.front()->Deselect();
         const int before = dialogs;
+        const int editsBefore = host.edits;
         doubleClick(page.FixedControl("Label4"), {50, 4}); // 228, 345: over the line
+        // Only a pen that changed is an edit.
+        EXPECT_EQ(host.edits - editsBefore, c.messages == 0 && c.result == QDialog::Accepted)
+            << c.width;
         EXPECT_EQ(dialogs, before + 1) << c.width;
         EXPECT_EQ(line.lineStyle, c.expectStyle) << c.width;
         EXPECT_EQ(line.lineWidth, c.expectWidth) << c.width;
