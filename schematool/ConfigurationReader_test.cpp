@@ -419,3 +419,33 @@ TEST_F(Reader, AnErrorAnswerToTheFunctionListFailsWithItsText) {
 }
 
 } // namespace
+
+namespace {
+
+// The controller that ./run starts: every list has something, and the clearing has work to do.
+TEST_F(Reader, TheDemonstrationControllerReadsWhole) {
+    Open(platform::FromWindows1252(vxtest::readFile(copy.path("DemoController.ini")))
+             .toUtf8()
+             .toStdString());
+    auto reader = MakeReader();
+    EXPECT_FALSE(reader->ReadAnalogInputs().empty());
+    EXPECT_FALSE(reader->ReadDigitalInputs().empty());
+    EXPECT_FALSE(reader->ReadRelays().empty());
+    EXPECT_FALSE(reader->ReadAnalogOutputs().empty());
+    const auto bus = reader->ReadBusMeasurements();
+    ASSERT_FALSE(bus.empty());
+    EXPECT_EQ(bus[0].point.name, U("B13 Pumpun häiriö"));
+    EXPECT_EQ(bus[0].nvIndex, 58);
+    EXPECT_FALSE(reader->ReadProgramPoints().empty());
+    EXPECT_FALSE(reader->ReadTimePrograms().empty());
+    EXPECT_GE(reader->ReadAlarms().size(), 4u);
+    const auto setpoints = reader->ReadSetpoints();
+    EXPECT_FALSE(setpoints.empty());
+    EXPECT_FALSE(setpoints[0].settings.empty());
+    reader->ClearAlarmNumbers();
+    reader->ClearBusTransfers();
+    EXPECT_EQ(Writes().size(), 4u); // the bit number, two alarm-number writes, the transfers
+    EXPECT_EQ(messages.size(), 2);
+}
+
+} // namespace

@@ -1,5 +1,8 @@
 #include "schematool/ReplyText.h"
 
+#include "common/TextExchange.h"
+#include "platform/TextCodec.h"
+
 #include <QChar>
 
 namespace schematool {
@@ -76,26 +79,11 @@ int LeadingNumber(const QString& text) {
 // --- function list and function texts --------------------------------------------------------
 
 QStringList FunctionShortNames(QString page) {
-    QStringList names;
     page.remove(" ...jatkuu...");
     page.remove("(#)");
-    const int at = Pos("TOIMINNOT:", page);
-    if (at == 0)
-        return names;
-    DeleteFirst(page, at + 9); // through "TOIMINNOT:"
-    while (page.endsWith(QChar(0)))
-        page.chop(1);
-    if (page.startsWith(' '))
-        DeleteFirst(page, 1);
-    while (page.size() >= 5) {
-        names.append(page.left(5));
-        const int slash = Pos("/", page);
-        if (slash == 0)
-            break;
-        DeleteFirst(page, slash);
-        if (page.startsWith(' '))
-            DeleteFirst(page, 1);
-    }
+    QStringList names;
+    for (const QByteArray& name : common::FunctionNames(platform::ToWindows1252(page)))
+        names.append(platform::FromWindows1252(name));
     return names;
 }
 

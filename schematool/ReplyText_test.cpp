@@ -138,9 +138,13 @@ TEST(ReplyText, PointNamesFromFunctionTexts) {
         int n;
         const char* name;
     } table[] = {
-        {'Q', 1, "Q1 Lämmitys "}, {'Q', 10, "Q10 Aikaohjelmat"}, // found after the Q1 of the same
-                                                                 // text
-        {'Y', 1, "Y1 Lämmitys "}, {'R', 2, "R2 Aikaohjelmat"},   {'R', 1, ""}, {'Q', 2, ""},
+        {'Q', 1, "Q1 Lämmitys "},
+        {'Q', 10, "Q10 Aikaohjelmat"}, // found after the Q1 of the same
+                                       // text
+        {'Y', 1, "Y1 Lämmitys "},
+        {'R', 2, "R2 Aikaohjelmat"},
+        {'R', 1, ""},
+        {'Q', 2, ""},
     };
     for (const auto& row : table)
         EXPECT_EQ(FunctionPointName(texts, row.letter, row.n), U(row.name)) << row.letter << row.n;

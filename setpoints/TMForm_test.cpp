@@ -191,7 +191,7 @@ TEST_F(TunerWindow, TheDemonstrationControllerFetchesWithTheIdentifierAndCodeItS
     TMForm w(Options(true));
     w.TuoBtnClick();
     EXPECT_TRUE(modalLogs.empty()) << modalLogs.front().toStdString();
-    EXPECT_EQ(w.FunctionTabs.size(), 12u);
+    EXPECT_EQ(w.FunctionTabs.size(), 13u);
     EXPECT_GE(w.tsgME->rowCount(), 5);
     EXPECT_EQ(w.RelaySG->item(5, 1)->text(), u"120");
     w.VieBtnClick();

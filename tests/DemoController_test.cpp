@@ -101,6 +101,7 @@ TEST_F(DemoController, FirstReadAllWithANewDocumentFillsTheTree) {
         u("SV-01 Sulatusvastus=CF42R5F01D2M13F28"),
         u("VA-02 Pihavalot=M14F01R6F30"),
         u("PU-02 Kiertovesipumppu=R7F01M15F41"),
+        u("HA-04 Pumpun häiriö=B13F60A4F01"),
     };
     QStringList lines;
     for (int slot = 0; slot < w.Doc.Entities.count(); ++slot) {
