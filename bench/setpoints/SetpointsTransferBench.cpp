@@ -7,6 +7,7 @@
 // program's own overhead.
 
 #include "hub/HubServer.h"
+#include "hub/testing/CountingLink.h"
 #include "setpoints/SetpointModel.h"
 #include "setpoints/SettingsPicker.h"
 #include "sim/vx310sim/Simulator.h"
@@ -26,27 +27,7 @@ namespace {
 
 constexpr unsigned kBaud = 4800;
 
-class CountingLink : public hub::BoundLinkFunctions {
-public:
-    using BoundLinkFunctions::BoundLinkFunctions;
-    std::atomic<uint64_t> bytes{0};
-    std::atomic<uint64_t> answerBytes{0}; // the simulator times only these
-    uint16_t Write(uint8_t channel_type, uint8_t channel, uint16_t index, uint8_t m_cmd,
-                   const uint8_t* data, uint16_t data_len) override {
-        bytes += 6u + data_len; // 0x02, command, length, index (2), data, sum
-        return BoundLinkFunctions::Write(channel_type, channel, index, m_cmd, data, data_len);
-    }
-    uint16_t Read(uint8_t channel_type, uint8_t channel, uint16_t* index, uint8_t* s_cmd,
-                  uint8_t* is_resp, uint8_t* data, uint16_t* data_len) override {
-        const uint16_t status =
-            BoundLinkFunctions::Read(channel_type, channel, index, s_cmd, is_resp, data, data_len);
-        if (status == 0) {
-            bytes += 6u + *data_len;
-            answerBytes += 6u + *data_len;
-        }
-        return status;
-    }
-};
+using hub::testing::CountingLink;
 
 ProtocolDll Kvcom(void* library) {
     ProtocolDll dll;
