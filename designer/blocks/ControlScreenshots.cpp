@@ -1,6 +1,7 @@
 // Saves a picture of the wizard at every step of the control-module pages into the folder given
 // as the first argument; for looking at the pages as a user sees them (run under Xvfb).
 
+#include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/creation/PageTesting.h"
 #include "designer/creation/TWizardConfigForm.h"
@@ -85,5 +86,17 @@ int main(int argc, char* argv[]) {
     Walk(context, tables, 601, folder, QStringLiteral("compensator"), EveryStep);
     Walk(context, tables, 603, folder, QStringLiteral("pheating"), EveryStep);
     Walk(context, tables, 604, folder, QStringLiteral("pcooling"), [](TFunctionPageForm&) {});
+    tables.relay[1] = {"Pumppu", "", 21};
+    Walk(context, tables, 110, folder, QStringLiteral("binary"), [](TFunctionPageForm& form) {
+        auto& p = static_cast<TBinaarikytkinForm&>(form);
+        QWidget* s = p.PageControl1->ActivePage();
+        if (s == p.Sivu6 && p.RadioGroup_Ohjaustapa->ItemIndex() != 1)
+            p.RadioGroup_Ohjaustapa->Item(1)->click();
+        if (s == p.Sivu7 && !p.RelayBoxes[0]->isChecked()) {
+            p.RelayBoxes[0]->click();
+            p.RelayBoxes[2]->click();
+            p.RelayLedBoxes[2][3]->click();
+        }
+    });
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "designer/creation/TWizardConfigForm.h"
 
+#include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
@@ -48,7 +49,15 @@ void SetupWithTitle(TFunctionPageForm& page, const QString& shortName, Tables* t
     static_cast<Page&>(page).SetupFunctionPages(shortName, tables, QString::fromUtf8(row.title));
 }
 
+// (shortName, tables)
+template <typename Page>
+void SetupWithTables(TFunctionPageForm& page, const QString& shortName, Tables* tables,
+                     const DispatchRow&) {
+    static_cast<Page&>(page).SetupFunctionPages(shortName, tables);
+}
+
 const PageClass kPageClasses[] = {
+    {PageKind::Binaarikytkin, &Make<TBinaarikytkinForm>, &SetupWithTables<TBinaarikytkinForm>},
     {PageKind::Kompensaattori, &Make<TKompensaattoriForm>, &SetupWithTitle<TKompensaattoriForm>},
     {PageKind::PKompensaattori, &Make<TPKompensaattoriForm>, &SetupWithTitle<TPKompensaattoriForm>},
     {PageKind::Kosketinhalytys, &Make<TKosketinhalytysForm>,

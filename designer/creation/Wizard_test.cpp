@@ -95,10 +95,11 @@ TEST_P(RefusalTest, VersionDecides) {
         EXPECT_EQ(wizard->LivePageKind(),
                   outcome == "pulse" ? PageKind::Pulssimittaus : PageKind::Kosketinhalytys);
         EXPECT_NE(wizard->LivePage(), nullptr);
-    } else if (outcome == "compensator" || outcome == "pcontrol") {
+    } else if (outcome == "compensator" || outcome == "pcontrol" || outcome == "binary") {
         EXPECT_TRUE(messages.texts.isEmpty());
-        EXPECT_EQ(wizard->LivePageKind(),
-                  outcome == "compensator" ? PageKind::Kompensaattori : PageKind::PKompensaattori);
+        EXPECT_EQ(wizard->LivePageKind(), outcome == "compensator" ? PageKind::Kompensaattori
+                                          : outcome == "binary"    ? PageKind::Binaarikytkin
+                                                                   : PageKind::PKompensaattori);
         EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "-") {
         EXPECT_EQ(messages.texts, QStringList{NotYetAvailable});
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{219, 303, "contact"}, RefusalCase{0, 306, "contact"},
                       RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "-"},
                       RefusalCase{230, 601, "compensator"}, RefusalCase{240, 603, "pcontrol"},
-                      RefusalCase{239, 603, "2.4.0"}, RefusalCase{229, 601, "2.3.0"}));
+                      RefusalCase{239, 603, "2.4.0"}, RefusalCase{229, 601, "2.3.0"},
+                      RefusalCase{241, 110, "binary"}, RefusalCase{240, 110, "2.4.1"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
