@@ -384,6 +384,8 @@ struct BuildCase {
     const char* code; // empty: the build fails with failure
     const char* failure;
     std::vector<std::pair<const char*, const char*>> names; // point, name
+    int reminders = 0;
+    bool vxnet = false;
 };
 
 class CompensatorBuildTest : public CompensatorFixture,
@@ -410,6 +412,7 @@ QString NameOf(const Tables& t, const QString& point) {
 TEST_P(CompensatorBuildTest, BuildsTheEntity) {
     const BuildCase& c = GetParam();
     context.version = c.version;
+    context.vxnet = c.vxnet;
     if (c.prepare)
         c.prepare(tables);
     Open(QString::fromUtf8(c.title));
@@ -425,6 +428,7 @@ TEST_P(CompensatorBuildTest, BuildsTheEntity) {
     ASSERT_TRUE(page->BuildFunctionEntities(build)) << build.failure.toStdString();
     EXPECT_EQ(build.results[0].code, c.code);
     EXPECT_EQ(build.results[0].shortName, "VO-04");
+    EXPECT_EQ(build.notices.count(BusReminder), c.reminders);
     EXPECT_EQ(build.results[0].longName, page->ToimintakokEdit->text());
     for (const auto& [point, name] : c.names)
         EXPECT_EQ(NameOf(tables, point), QString::fromUtf8(name)) << point;
@@ -454,6 +458,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 "CF01Y1F28M5F04",
                                 "",
                                 {{"Y1", "Kompensaattori"}, {"M5", "Ulkolämpötila"}}},
+                      BuildCase{"compensator_bus_outdoor_reminds",
+                                kCompensator,
+                                0,
+                                {},
+                                Choices{.input = "Ulkolämpö väylältä"},
+                                "CF01Y1F28B1F04",
+                                "",
+                                {},
+                                1},
+                      BuildCase{"compensator_bus_outdoor_vxnet",
+                                kCompensator,
+                                0,
+                                {},
+                                Choices{.input = "Ulkolämpö väylältä"},
+                                "CF01Y1F28B1F04",
+                                "",
+                                {},
+                                0,
+                                true},
                       BuildCase{"compensator_no_free_y",
                                 kCompensator,
                                 0,
