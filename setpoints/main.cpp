@@ -3,6 +3,7 @@
 
 #include "common/Debug.h"
 #include "platform/SingleInstance.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/RaiseWindow.h"
 #include "setpoints/TMForm.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     if (!instance.claim())
         return 1;
     debug::SetBreakOnAssert(true);
+    platform::ui::InstallQtTranslations(platform::ui::Language::Finnish);
     setpoints::TunerOptions options;
     options.arguments = QApplication::arguments();
     options.programPath = QApplication::applicationFilePath();
