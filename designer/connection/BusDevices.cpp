@@ -241,12 +241,16 @@ bool DeviceCommands::NameBusDevice(const QString& deviceId, const QString& name)
         return false;
     }
     QString reason = CheckFourCharacters("Laitetunnus", deviceId);
+    const QString what = "Laitteen " + deviceId + " nimi";
+    const QString command = "ACO LAITTEET: " + deviceId + " =" + name;
     if (reason.isEmpty())
-        reason = CheckCommandText("Laitteen nimi", name, MaxDeviceNameLength);
+        reason = CheckCommandText(what, name);
+    if (reason.isEmpty())
+        reason = CheckFits(what, name, command);
     if (!reason.isEmpty())
         return Refuse(reason);
     AddLine("Nimetään laitetta " + deviceId + "...");
-    QByteArray answer = Send("ACO LAITTEET: " + deviceId + " =" + name);
+    QByteArray answer = Send(command);
     if (Refused(answer))
         return Refuse(Failed(answer) ? QString(TextDialogue::ConnectionError)
                                      : "Laitteen nimeäminen epäonnistui!");

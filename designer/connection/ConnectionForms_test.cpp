@@ -1,3 +1,5 @@
+#include "designer/connection/ConnectFormCommands.h"
+#include "designer/connection/DeviceCommands.h"
 #include "designer/connection/TConnectForm.h"
 #include "designer/connection/TConnectionSetsForm.h"
 #include "designer/connection/TYhteystapa.h"
@@ -75,16 +77,17 @@ TEST_F(FormsFixture, OpensTheDeviceAndClosesByItselfWhenAsked) {
     EXPECT_TRUE(form->Opened());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Yhteys");
-    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A question asked meanwhile must be able to come in front of it.
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form->isModal());
     EXPECT_TRUE(form->AutomaticCloseCB->isChecked());
-    EXPECT_EQ(Lines(form->LogMemo), (QStringList{"Avataan yhteyttä portista COM3...", "...",
-                                                 "Tarkistetaan yhteyttä..."}));
+    EXPECT_EQ(Lines(form->LogMemo),
+              (QStringList{"Avataan yhteyttä portista COM3...", "Tarkistetaan yhteyttä..."}));
     EXPECT_FALSE(form->Button1->isVisible());
 
     form->close(); // no click needed
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Lines(form->LogMemo).mid(3),
+    EXPECT_EQ(Lines(form->LogMemo).mid(2),
               (QStringList{"Suljetaan yhteyttä...", "Yhteys suljettu"}));
     auto reads = device.Commands(DATA_READ);
     EXPECT_EQ(reads, (std::vector<int>{COM_PORT, DEVICE_TAKEN}));
@@ -113,6 +116,25 @@ TEST_F(FormsFixture, FailedOpenWaitsForSuljeEvenWhenSetToCloseByItself) {
     EXPECT_TRUE(form->ClosePressed);
     EXPECT_TRUE(device.Commands(DEVICE_DISCONNECT).empty());
     EXPECT_TRUE(Lines(form->LogMemo).contains("Virhe yhteyden avaamisessa!"));
+}
+
+TEST_F(FormsFixture, CommandsOnAClosedDialogueJoinTheLineBefore) {
+    fields.autoLogClose = true;
+    device.connectOk = false;
+    auto form = Open();
+    ASSERT_FALSE(form->Opened());
+    DeviceCommands commands(ConversationOf(*form));
+    commands.WriteMeasurementName(1, "Ulko");
+    commands.FetchMeasurementNames(1);
+    commands.ReadDipSwitch();
+    form->AddLine("Valmis");
+    form->AddLine("...");
+    const QStringList lines = Lines(form->LogMemo);
+    EXPECT_FALSE(lines.contains("...")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), "Valmis...");
+    EXPECT_EQ(lines.at(lines.size() - 2), " - ovatko liukukytkimet oikeissa asennoissa?...");
+    When([&] { return form->Button1->isVisible(); }, [&] { form->Button1->click(); });
+    form->close();
 }
 
 TEST_F(FormsFixture, ConnectionMethodIsAskedOnceWhenNotKnown) {

@@ -1,5 +1,7 @@
 #include "designer/connection/DeviceCommands.h"
 
+#include <algorithm>
+
 DeviceCommands::DeviceCommands(DeviceConversation conversation)
     : m_Conversation(std::move(conversation)), m_Dialogue(m_Conversation.dialogue) {}
 
@@ -23,10 +25,8 @@ bool DeviceCommands::ReadParameter(int number, QByteArray& value, const QString&
     return true;
 }
 
-QString DeviceCommands::CheckCommandText(const QString& what, const QString& text, int maxLength,
+QString DeviceCommands::CheckCommandText(const QString& what, const QString& text,
                                          bool allowEquals) {
-    if (text.size() > maxLength)
-        return what + " on liian pitkä (enintään " + QString::number(maxLength) + " merkkiä).";
     QString separators = allowEquals ? QStringLiteral("/:") : QStringLiteral("/:=");
     // These arrive on the device as Ä Ö ä ö.
     const QString lettersOnDevice = QStringLiteral("[\\{|");
@@ -39,6 +39,15 @@ QString DeviceCommands::CheckCommandText(const QString& what, const QString& tex
             return what + ": merkkiä '" + QString(c) + "' ei voi lähettää laitteelle.";
     }
     return QString();
+}
+
+QString DeviceCommands::CheckFits(const QString& what, const QString& text,
+                                  const QString& command) {
+    if (command.size() <= TextDialogue::MaxCommandLength)
+        return QString();
+    const qsizetype room = TextDialogue::MaxCommandLength - (command.size() - text.size());
+    return what + " on liian pitkä (" + QString::number(text.size()) + " merkkiä, enintään " +
+           QString::number(std::max<qsizetype>(0, room)) + " merkkiä).";
 }
 
 QString DeviceCommands::CheckPhoneNumber(const QString& what, const QString& number) {
@@ -55,7 +64,7 @@ QString DeviceCommands::CheckPhoneNumber(const QString& what, const QString& num
 }
 
 QString DeviceCommands::CheckFourCharacters(const QString& what, const QString& text) {
-    QString reason = CheckCommandText(what, text, 4);
+    QString reason = CheckCommandText(what, text);
     if (!reason.isEmpty())
         return reason;
     if (text.size() != 4 || text.contains(' '))

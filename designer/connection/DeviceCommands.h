@@ -7,7 +7,10 @@
 // parses the controller's answers; a failed read leaves the caller's values as they were.
 //
 // Texts spliced into commands (names, numbers, identifiers, codes) are checked before anything
-// is sent: a separator of the command language or an over-long text is refused with a line.
+// is sent: a separator of the command language is refused with a line. Names go as they are,
+// whatever their length (the edits hold what the user types to their limits; names the designer
+// makes up, such as a measurement named after its input function, are often longer); only a
+// command that would not fit the device's 250 characters is refused.
 
 #include "designer/connection/TextDialogue.h"
 #include "designer/model/Tables.h"
@@ -106,18 +109,17 @@ public:
     // An empty text when the text may stand in a command; otherwise the line that says why not.
     // '/', ':', '=' and zero bytes separate the command language; '[', '\', '{' and '|' would
     // arrive as letters; characters outside Windows-1252 cannot be sent.
-    static QString CheckCommandText(const QString& what, const QString& text, int maxLength,
+    static QString CheckCommandText(const QString& what, const QString& text,
                                     bool allowEquals = false);
+    // Empty when command, which holds text, fits the device; otherwise the line that says how
+    // long text may be.
+    static QString CheckFits(const QString& what, const QString& text, const QString& command);
     static QString CheckPhoneNumber(const QString& what, const QString& number);
     static QString CheckFourCharacters(const QString& what, const QString& text);
 
     // The value of a "PAR RD" answer: the leading "PAR " (any case) removed, trimmed.
     static QByteArray ParameterValue(const QByteArray& answer);
 
-    static constexpr int MaxDeviceNameLength = 20;
-    static constexpr int MaxMeasurementNameLength = 20;
-    static constexpr int MaxOwnerTextLength = 40;
-    static constexpr int MaxAlarmNameLength = 20;
     static constexpr int MaxPhoneNumberLength = 20;
     static constexpr int MaxPinLength = 8;
 

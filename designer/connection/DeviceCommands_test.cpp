@@ -68,31 +68,47 @@ TEST(EntityAnswers, AreClassifiedByTheirMarkers) {
     }
 }
 
-TEST(CommandTexts, SeparatorsAndOverlongTextsAreRefused) {
+TEST(CommandTexts, SeparatorsAreRefusedWhateverTheLength) {
     struct Case {
         const char* text;
         bool allowEquals;
         bool ok;
     };
     const Case cases[] = {
-        {"Ulkolämpö", false, true},    {"Katu 1/A", false, false},
-        {"M2: Sisä", false, false},    {"X =0", false, false},
-        {"VO-01 Nimi=M1", true, true}, {"VO-01 N/M=M1", true, false},
-        {"Hak[a]", false, false},      {"123456789012345678901", false, false},
-        {"Euro €", false, true},       {"Kreikka Ω", false, false},
+        {"Ulkolämpö", false, true},
+        {"Katu 1/A", false, false},
+        {"M2: Sisä", false, false},
+        {"X =0", false, false},
+        {"VO-01 Nimi=M1", true, true},
+        {"VO-01 N/M=M1", true, false},
+        {"Hak[a]", false, false},
+        {"Euro €", false, true},
+        {"Kreikka Ω", false, false},
+        // Names the designer makes up from the input functions' texts.
+        {"Huonelämpötilan NTC-mittaus", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(DeviceCommands::CheckCommandText("Nimi", U(c.text), 20, c.allowEquals).isEmpty(),
+        EXPECT_EQ(DeviceCommands::CheckCommandText("Nimi", U(c.text), c.allowEquals).isEmpty(),
                   c.ok);
     }
-    EXPECT_FALSE(DeviceCommands::CheckCommandText("Nimi", QString(QChar(0)), 20).isEmpty());
+    EXPECT_FALSE(DeviceCommands::CheckCommandText("Nimi", QString(QChar(0))).isEmpty());
     EXPECT_TRUE(DeviceCommands::CheckPhoneNumber("Numero", "+358-40 1").size() > 0);
     EXPECT_TRUE(DeviceCommands::CheckPhoneNumber("Numero", "+358401234567").isEmpty());
     EXPECT_FALSE(DeviceCommands::CheckPhoneNumber("Numero", "0401+").isEmpty());
     EXPECT_FALSE(DeviceCommands::CheckFourCharacters("Koodi", "123").isEmpty());
     EXPECT_FALSE(DeviceCommands::CheckFourCharacters("Koodi", "12/4").isEmpty());
     EXPECT_TRUE(DeviceCommands::CheckFourCharacters("Koodi", "AB12").isEmpty());
+}
+
+TEST(CommandTexts, ATextThatDoesNotFitSaysHowLongItMayBe) {
+    const QString prefix = "ACO LAITTEET: AB12 =";
+    const QString fits(250 - prefix.size(), 'x');
+    EXPECT_TRUE(DeviceCommands::CheckFits("Nimi", fits, prefix + fits).isEmpty());
+    const QString over = fits + "y";
+    EXPECT_EQ(DeviceCommands::CheckFits("Laitteen AB12 nimi", over, prefix + over),
+              QString::fromUtf8("Laitteen AB12 nimi on liian pitkä (231 merkkiä, enintään 230 "
+                                "merkkiä)."));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,6 +455,13 @@ TEST_F(Conversations, EntityAnswersLostOrRefused) {
     before = CommandCount();
     EXPECT_EQ(commands->ProgramEntity(U("+VO-08 A/B=M1F01")), 0);
     EXPECT_EQ(CommandCount(), before);
+    // One too long for the command says which it is and how long it may be ("ACO 1234 " and
+    // the entity fill the 250 characters).
+    const QString code = QString("M1F01").repeated(50);
+    EXPECT_EQ(commands->ProgramEntity(U("+VO-10 Pitkä=") + code), 0);
+    EXPECT_EQ(CommandCount(), before);
+    EXPECT_EQ(progress.last(), U("Toimintokokonaisuus VO-10 Pitkä on liian pitkä (263 merkkiä, "
+                                 "enintään 241 merkkiä)."));
 
     // No answer at all: a connection error, and the search stops at the first lost page.
     LoseTheDevice();
@@ -661,6 +684,15 @@ TEST_F(Conversations, MeasurementNamesAndDipSwitch) {
     size_t before = CommandCount();
     EXPECT_FALSE(commands->WriteMeasurementName(2, "X =0/ M4: Y"));
     EXPECT_EQ(CommandCount(), before);
+    // The names the designer gives from the input functions go as they are.
+    EXPECT_TRUE(commands->WriteMeasurementName(5, U("Ulkolämpötilan NTC-mittaus")));
+    EXPECT_EQ(Controller().measurementNames.at(5), W("Ulkolämpötilan NTC-mittaus"));
+    // Only a name the command could not carry is refused, with what it may be.
+    before = CommandCount();
+    EXPECT_FALSE(commands->WriteMeasurementName(6, QString(240, 'x')));
+    EXPECT_EQ(CommandCount(), before);
+    EXPECT_EQ(progress.last(), U("Mittauksen M6 nimi on liian pitkä (240 merkkiä, enintään 227 "
+                                 "merkkiä)."));
 
     bool ok = false;
     EXPECT_EQ(commands->FetchMeasurementNames(1, &ok), "Ulko");
@@ -668,6 +700,7 @@ TEST_F(Conversations, MeasurementNamesAndDipSwitch) {
     EXPECT_EQ(commands->FetchMeasurementNames(12), U("Sisä"));
     EXPECT_EQ(commands->FetchMeasurementNames(3), U("Ulkolämpö"));
     EXPECT_EQ(commands->FetchMeasurementNames(27), "Piste 27") << "on a later page";
+    EXPECT_EQ(commands->FetchMeasurementNames(5), U("Ulkolämpötilan NTC-mittaus"));
     EXPECT_EQ(commands->FetchMeasurementNames(2, &ok), "");
     EXPECT_TRUE(ok);
     // M1's markers are not M12's.

@@ -180,9 +180,9 @@ bool DeviceCommands::WriteGeneralInfo(ProtectionEdits& edits, const QString& own
     const bool newCode =
         edits.newServiceCode.size() == 4 && edits.newServiceCode != edits.serviceCode;
     const bool newId = edits.newDeviceId.size() == 4 && edits.newDeviceId != edits.deviceId;
-    QString reason = CheckCommandText("Omistajan osoite", ownerAddress, MaxOwnerTextLength);
+    QString reason = CheckCommandText("Omistajan osoite", ownerAddress);
     if (reason.isEmpty())
-        reason = CheckCommandText("Omistajan nimi", ownerName, MaxOwnerTextLength);
+        reason = CheckCommandText("Omistajan nimi", ownerName);
     if (reason.isEmpty())
         reason = CheckFourCharacters("Huoltokoodi", edits.serviceCode);
     if (reason.isEmpty() && newCode)
@@ -244,7 +244,7 @@ bool DeviceCommands::WriteAlarmNumber(int n, const QString& number, const QStrin
     if (n < 1 || n > 4)
         reason = "Hälytysnumeroita on neljä (1-4).";
     if (reason.isEmpty())
-        reason = CheckCommandText("Hälytysnumeron nimi", name, MaxAlarmNameLength);
+        reason = CheckCommandText("Hälytysnumeron nimi", name);
     if (reason.isEmpty())
         reason = number.isEmpty() ? QString("Hälytysnumero puuttuu.")
                                   : CheckPhoneNumber("Hälytysnumero", number);
@@ -271,7 +271,7 @@ bool DeviceCommands::WriteSmsCentre(const QString& centreName, const QString& ce
         AddLine("...");
         return false;
     }
-    QString reason = CheckCommandText("Viestikeskuksen nimi", centreName, MaxAlarmNameLength);
+    QString reason = CheckCommandText("Viestikeskuksen nimi", centreName);
     if (reason.isEmpty())
         reason = CheckPhoneNumber("Viestikeskuksen numero", centreNumber);
     if (reason.isEmpty())

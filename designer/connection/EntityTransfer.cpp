@@ -86,15 +86,19 @@ int DeviceCommands::ProgramEntity(const QString& entityText) {
         AddLine("...");
         return EntityNotOpen;
     }
-    QString reason =
-        CheckCommandText("Toimintokokonaisuus", entityText, TextDialogue::MaxCommandLength, true);
+    // The line names the entity by its names: the code text may be what is wrong.
+    const QString what = "Toimintokokonaisuus " + entityText.mid(1).section('=', 0, 0).trimmed();
+    const QString command = "ACO " + m_Dialogue.ServiceCode() + " " + entityText;
+    QString reason = CheckCommandText(what, entityText, true);
+    if (reason.isEmpty())
+        reason = CheckFits(what, entityText, command);
     if (!reason.isEmpty()) {
         Refuse(reason);
         return EntityUnexpected;
     }
     AddLine("Lähetetään: " + entityText + " ...");
     QThread::msleep(kEntityPauseMs);
-    QByteArray answer = Send("ACO " + m_Dialogue.ServiceCode() + " " + entityText);
+    QByteArray answer = Send(command);
     int code = answer.isEmpty() ? EntityUnexpected : ClassifyEntityAnswer(answer);
     bool connectionError = TextDialogue::IsConnectionError(answer);
     bool deleting = entityText.startsWith('-');

@@ -32,12 +32,16 @@ bool DeviceCommands::WriteMeasurementName(int n, const QString& name) {
     QString reason;
     if (n < 1 || n > kMeasurementCount)
         reason = "Mittauspisteitä on M1-M" + QString::number(kMeasurementCount) + ".";
+    const QString what = "Mittauksen M" + QString::number(n) + " nimi";
+    const QString command = "ACO MITTAUKSET: M" + QString::number(n) + ": " + name + " =0";
     if (reason.isEmpty())
-        reason = CheckCommandText("Mittauksen nimi", name, MaxMeasurementNameLength);
+        reason = CheckCommandText(what, name);
+    if (reason.isEmpty())
+        reason = CheckFits(what, name, command);
     if (!reason.isEmpty())
         return Refuse(reason);
     AddLine("Nimetään M" + QString::number(n) + ": " + name);
-    QByteArray answer = Send("ACO MITTAUKSET: M" + QString::number(n) + ": " + name + " =0");
+    QByteArray answer = Send(command);
     if (Failed(answer) || answer.contains("Virhe"))
         return Refuse(Failed(answer)
                           ? QString(TextDialogue::ConnectionError)

@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,8 +35,8 @@ TConnectForm::TConnectForm(QWidget* owner, int /*comNumber*/, const QString& ser
                                          }}) {
     setObjectName("ConnectForm");
     setWindowTitle("Yhteys");
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint);
+    // Not kept on top: a question asked during the conversation must be able to come in front.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
 
     LogMemo = new QPlainTextEdit(this);
@@ -116,6 +118,17 @@ TConnectForm::~TConnectForm() {
 }
 
 void TConnectForm::AddLine(const QString& line) {
+    // A command that finds the dialogue closed says only "...": a run of them would push the
+    // lines that say what happened out of sight, so they join the line before.
+    if (line == QLatin1String("...") && !LogMemo->document()->isEmpty()) {
+        const QString last = LogMemo->document()->lastBlock().text();
+        if (!last.endsWith(line)) {
+            QTextCursor end(LogMemo->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(line);
+        }
+        return;
+    }
     LogMemo->appendPlainText(line);
 }
 

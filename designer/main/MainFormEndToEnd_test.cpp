@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <csignal>
@@ -354,6 +356,75 @@ TEST_F(EndToEnd, ClosingDuringWriteAllAsksAndEndsTheConversationCleanly) {
     const std::string log = copy.readFile("Configurator/Kv_DCon.log");
     EXPECT_EQ(log.find("VO-03"), std::string::npos) << log;
     EXPECT_NE(log.rfind("kvproto closed"), std::string::npos) << log;
+}
+
+// Real boxes: each question of a close during a conversation is the window in front.
+TEST_F(EndToEnd, QuestionsOfACloseDuringAConversationAreTheActiveWindow) {
+    Start(std::string(Scenario) + SlowAnswers);
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.startedHub()) << "a hub of another suite copy answered";
+    SetUpConfiguration(w);
+    w.Doc.Modified = true;
+    w.show();
+    answerer.reset();
+    struct Seen {
+        QString text;
+        bool active = false;
+        bool connectionWindowShown = false;
+        QWidget* parent = nullptr;
+        QWidget* frontBefore = nullptr;
+    };
+    std::vector<Seen> seen;
+    QWidget* front = nullptr; // the window in front before the box came
+    bool closeAsked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (!seen.empty() && seen.back().text == box->text())
+                return; // answered, not yet gone
+            Seen s;
+            s.text = box->text();
+            s.active = QApplication::activeWindow() == box;
+            s.connectionWindowShown = ConnectionWindow() != nullptr;
+            s.parent = box->parentWidget();
+            s.frontBefore = front;
+            seen.push_back(s);
+            if (const char* shot = std::getenv("VX_SCREENSHOT_DIR"))
+                box->grab().save(QString(shot) + "/question-" + QString::number(seen.size()) +
+                                 ".png");
+            box->button(box->text().startsWith(QString::fromUtf8("Yhteys laitteeseen"))
+                            ? QMessageBox::Yes
+                            : QMessageBox::No)
+                ->click();
+            return;
+        }
+        front = QApplication::activeWindow();
+        TConnectForm* f = ConnectionWindow();
+        if (f != nullptr && !closeAsked &&
+            f->LogMemo->toPlainText().contains(QStringLiteral("\nL\u00e4hetetty"))) {
+            closeAsked = true;
+            w.close();
+        }
+    });
+    user.start(20);
+    w.ToHwBtnClick();
+    for (int i = 0; i < 300 && w.isVisible(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
+    user.stop();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].text.startsWith(QString::fromUtf8("Yhteys laitteeseen on kesken")));
+    EXPECT_TRUE(seen[0].connectionWindowShown);
+    EXPECT_TRUE(seen[0].active) << "the question is the active window";
+    EXPECT_TRUE(qobject_cast<TConnectForm*>(seen[0].frontBefore) != nullptr)
+        << "the connection window was in front";
+    EXPECT_EQ(seen[0].parent, seen[0].frontBefore) << "the box belongs to the window in front";
+    EXPECT_EQ(seen[1].text, QString::fromUtf8("Haluatko tallentaa muokatun konfiguraation"));
+    EXPECT_TRUE(seen[1].active) << "the save question is the active window";
+    EXPECT_EQ(seen[1].parent, &w);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(EndToEnd, ReadAllOfFortyEntitiesAt4800BaudWithTheShippedLinkSettings) {

@@ -17,6 +17,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -260,6 +263,39 @@ TEST_F(MainFormFixture, AFileThatCannotBeReadLeavesTheDocument) {
     EXPECT_EQ(w->OmistajaEdit->text(), "OmistajaOma");
     EXPECT_TRUE(w->Doc.Modified);
     EXPECT_FALSE(messages.empty());
+}
+
+TEST_F(MainFormFixture, AFileWithManyRefusedLinesGivesABoxThatFitsTheScreen) {
+    QByteArray text = "[CONFIG]\r\n";
+    for (int i = 0; i < 150; ++i)
+        text += "V" + QByteArray::number(1000 + i) + " Ilman koodia =\r\n";
+    const QString path = folder.path() + "/many.310";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    answerer.reset(); // the real box
+    auto w = Make();
+    w->show();
+    QString shown;
+    QString details;
+    int boxHeight = 0;
+    When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         [&] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             shown = box->text();
+             details = box->detailedText();
+             boxHeight = box->frameGeometry().height();
+             box->button(QMessageBox::Ok)->click();
+         });
+    ASSERT_TRUE(w->OpenConfigFile(path));
+    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height();
+    EXPECT_GT(boxHeight, 0);
+    EXPECT_LE(boxHeight, screenHeight);
+    EXPECT_LE(shown.count(u'\n'), 20) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("135"))) << "the count of the lines left out";
+    EXPECT_EQ(details.count(QStringLiteral("Ilman koodia")), 150);
 }
 
 TEST_F(MainFormFixture, MissingWindowsSayTheyAreNotAvailableYet) {
@@ -566,6 +602,45 @@ TEST_F(MainFormFixture, AddDeviceChecksOnOkAndStoresAtTheAddress) {
     EXPECT_EQ(w->DeviceTree->topLevelItem(1)->text(0), "\"AB12\"  Pumppaamo");
     EXPECT_EQ(w->DeviceTree->topLevelItem(1)->child(0)->text(0),
               QString::fromUtf8("Väyläosoite: 7"));
+}
+
+// Real boxes: the focus they take is what made a second box.
+TEST_F(MainFormFixture, AddDeviceGivesOneBoxForOneMoveOfTheUser) {
+    answerer.reset();
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start(10);
+    TAddDevForm d(nullptr, folder.path());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.NameEdit->setText("Pumppaamo");
+    d.DevIDEdit->setText("AB");   // too short
+    d.AddressEdit->setText("40"); // out of range
+
+    // Leaving the identifier for the address: the identifier's box only.
+    d.DevIDEdit->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    d.AddressEdit->setFocus(Qt::MouseFocusReason);
+    QTest::qWait(100);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Laitetunnus ei voi"));
+
+    // Enter on the default button: the first fault's box only, and the dialog stays.
+    boxes.clear();
+    QTest::qWait(50);
+    d.AddressEdit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.AddressEdit, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(d.isVisible());
+    closer.stop();
 }
 
 TEST_F(MainFormFixture, EditMovesADeviceDeleteRefusesMasterAndUsedDevices) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -97,9 +98,16 @@ void TAddDevForm::SetDevice(QString& name, QString& deviceId, int& deviceType, i
 bool TAddDevForm::Check(QLineEdit* edit, const std::optional<QString>& fault) {
     if (!fault)
         return true;
+    checking_ = true;
     platform::ui::MessageBox(*fault, QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
                              platform::ui::Icon::Warning, this);
-    QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+    checking_ = false;
+    QTimer::singleShot(0, edit, [this, edit] {
+        // Back to the field at fault: the field left on the way is not checked for that.
+        checking_ = true;
+        edit->setFocus(Qt::OtherFocusReason);
+        checking_ = false;
+    });
     return false;
 }
 
@@ -114,8 +122,15 @@ bool TAddDevForm::DevIDEditExit() {
 }
 
 bool TAddDevForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && isVisible() && QApplication::focusWidget() != Cancel &&
-        QApplication::focusWidget() != OK) {
+    // An edit is checked when the user leaves it for another field of this dialog; not when a
+    // box (this check's own or another's) takes the focus, and not on the way to OK, which
+    // checks every field itself: one click, one box.
+    const auto leftForAnotherWindow = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    };
+    if (event->type() == QEvent::FocusOut && isVisible() && !checking_ && !leftForAnotherWindow() &&
+        QApplication::focusWidget() != Cancel && QApplication::focusWidget() != OK) {
         if (watched == AddressEdit)
             AddressEditExit();
         else if (watched == NameEdit)

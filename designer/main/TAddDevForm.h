@@ -46,6 +46,7 @@ private:
     bool Check(QLineEdit* edit, const std::optional<QString>& fault);
 
     QString programFolder_;
+    bool checking_ = false; // a check's box is up: the focus it takes is no user's move
     QString* name_ = nullptr;
     QString* deviceId_ = nullptr;
     int* deviceType_ = nullptr;
