@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -371,14 +372,16 @@ TEST_F(EndToEnd, QuestionsOfACloseDuringAConversationAreTheActiveWindow) {
         QString text;
         bool active = false;
         bool connectionWindowShown = false;
-        QWidget* parent = nullptr;
-        QWidget* frontBefore = nullptr;
+        bool frontWasConnectionWindow = false;
+        bool parentIsFront = false;
+        bool parentIsMainWindow = false;
     };
     std::vector<Seen> seen;
-    QWidget* front = nullptr; // the window in front before the box came
+    QPointer<QWidget> front; // the window in front before the box came
     bool closeAsked = false;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
+    // Two hands: the one that closes the window is held up by the question it brings.
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             if (!seen.empty() && seen.back().text == box->text())
                 return; // answered, not yet gone
@@ -386,8 +389,9 @@ TEST_F(EndToEnd, QuestionsOfACloseDuringAConversationAreTheActiveWindow) {
             s.text = box->text();
             s.active = QApplication::activeWindow() == box;
             s.connectionWindowShown = ConnectionWindow() != nullptr;
-            s.parent = box->parentWidget();
-            s.frontBefore = front;
+            s.frontWasConnectionWindow = qobject_cast<TConnectForm*>(front.data()) != nullptr;
+            s.parentIsFront = front != nullptr && box->parentWidget() == front;
+            s.parentIsMainWindow = box->parentWidget() == &w;
             seen.push_back(s);
             if (const char* shot = std::getenv("VX_SCREENSHOT_DIR"))
                 box->grab().save(QString(shot) + "/question-" + QString::number(seen.size()) +
@@ -396,8 +400,13 @@ TEST_F(EndToEnd, QuestionsOfACloseDuringAConversationAreTheActiveWindow) {
                             ? QMessageBox::Yes
                             : QMessageBox::No)
                 ->click();
-            return;
         }
+    });
+    hand.start(20);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != nullptr)
+            return;
         front = QApplication::activeWindow();
         TConnectForm* f = ConnectionWindow();
         if (f != nullptr && !closeAsked &&
@@ -413,17 +422,18 @@ TEST_F(EndToEnd, QuestionsOfACloseDuringAConversationAreTheActiveWindow) {
         std::this_thread::sleep_for(10ms);
     }
     user.stop();
+    hand.stop();
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[0].text.startsWith(QString::fromUtf8("Yhteys laitteeseen on kesken")));
     EXPECT_TRUE(seen[0].connectionWindowShown);
     EXPECT_TRUE(seen[0].active) << "the question is the active window";
-    EXPECT_TRUE(qobject_cast<TConnectForm*>(seen[0].frontBefore) != nullptr)
-        << "the connection window was in front";
-    EXPECT_EQ(seen[0].parent, seen[0].frontBefore) << "the box belongs to the window in front";
+    EXPECT_TRUE(seen[0].frontWasConnectionWindow);
+    EXPECT_TRUE(seen[0].parentIsFront) << "the box belongs to the window in front";
     EXPECT_EQ(seen[1].text, QString::fromUtf8("Haluatko tallentaa muokatun konfiguraation"));
     EXPECT_TRUE(seen[1].active) << "the save question is the active window";
-    EXPECT_EQ(seen[1].parent, &w);
+    EXPECT_FALSE(seen[1].connectionWindowShown);
+    EXPECT_TRUE(seen[1].parentIsMainWindow);
     EXPECT_FALSE(w.isVisible());
 }
 
