@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -379,12 +380,21 @@ TEST_F(EndToEnd, QuestionsOfACloseDuringAConversationAreTheActiveWindow) {
     std::vector<Seen> seen;
     QPointer<QWidget> front; // the window in front before the box came
     bool closeAsked = false;
+    QPointer<QMessageBox> waitedFor;
+    QElapsedTimer waiting;
     // Two hands: the one that closes the window is held up by the question it brings.
     QTimer hand;
     QObject::connect(&hand, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             if (!seen.empty() && seen.back().text == box->text())
                 return; // answered, not yet gone
+            // The window system's activation arrives a moment after the box shows.
+            if (box != waitedFor) {
+                waitedFor = box;
+                waiting.start();
+            }
+            if (QApplication::activeWindow() != box && waiting.elapsed() < 3000)
+                return;
             Seen s;
             s.text = box->text();
             s.active = QApplication::activeWindow() == box;

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -950,6 +952,68 @@ TEST_F(MainFormFixture, NoHubAndNoProgramSaysServerNotFound) {
 namespace {
 
 // The pages as a user sees them; VX_SCREENSHOT_DIR keeps the pictures for a look.
+TEST_F(MainFormFixture, AtItsDefaultSizeEveryPageLabelReadsWhole) {
+    // A font larger than the one the form was drawn for.
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{before};
+    auto w = Make(); // no place stored: the default size
+    w->show();
+    QApplication::processEvents();
+    QTabBar* tabs = w->PageControl1->tabBar();
+    const QFontMetrics metrics(tabs->font());
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        EXPECT_GE(tabs->tabRect(i).width(), metrics.horizontalAdvance(tabs->tabText(i)));
+        EXPECT_LE(tabs->tabRect(i).right(), w->PageControl1->width());
+    }
+    for (QComboBox* combo : {w->VersioCB, w->GSMOperatorCB}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_GE(combo->width(), metrics.horizontalAdvance(combo->itemText(i)));
+    }
+    EXPECT_GE(w->LaitetunnusEdit->width(), w->fontMetrics().horizontalAdvance("WWWW"));
+}
+
+TEST_F(MainFormFixture, ShortFieldsKeepTheirWidthInAMaximisedWindow) {
+    auto w = Make();
+    w->show();
+    QApplication::processEvents();
+    const std::vector<QWidget*> fields = {
+        w->LaitetunnusEdit,     w->HuoltokoodiEdit, w->UusiLaitetunnusEdit,
+        w->UusiHuoltokoodiEdit, w->PINEdit,         w->AddressEdit};
+    std::vector<int> before;
+    for (QWidget* f : fields)
+        before.push_back(f->width());
+    w->resize(1366, 740);
+    QApplication::processEvents();
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields[i]->width(), before[i]) << fields[i]->objectName().toStdString();
+    EXPECT_GT(w->OmistajaEdit->width(), 600) << "the long texts take the room";
+}
+
+TEST_F(MainFormFixture, TheFullCodeViewScrollsSidewaysInsteadOfCuttingLines) {
+    auto w = Make();
+    const QByteArray code = QByteArray("M1F01R1F29").repeated(12);
+    w->Doc.Entities.at(0) = Entity("VO-01", "Pumppu 1", code.constData(), ' ');
+    w->ShowDocument();
+    w->show();
+    w->PageControl1->setCurrentIndex(1);
+    w->ShowVoBtn->click();
+    QApplication::processEvents();
+    QTreeWidgetItem* line = w->ConfigTreeView->topLevelItem(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->text(0).contains(QString::fromLatin1(code)));
+    EXPECT_GE(w->ConfigTreeView->columnWidth(0),
+              w->ConfigTreeView->fontMetrics().horizontalAdvance(line->text(0)));
+    EXPECT_GT(w->ConfigTreeView->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(MainFormFixture, PagesPaint) {
     auto w = Make();
     w->Doc.Entities.at(0) = Entity("VO-01", "Pumppu 1", "R1=M1", ' ');

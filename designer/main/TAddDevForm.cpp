@@ -3,6 +3,7 @@
 #include "designer/document/DeviceInfoChecks.h"
 #include "designer/document/LanguageFile.h"
 #include "designer/main/BusLists.h"
+#include "designer/main/FieldWidth.h"
 #include "designer/main/TMainForm.h"
 #include "designer/main/WidgetLanguage.h"
 #include "platform/ui/MessageBox.h"
@@ -28,9 +29,11 @@ TAddDevForm::TAddDevForm(QWidget* owner, const QString& programFolder)
     DevIDEdit = new QLineEdit(this);
     DevIDEdit->setObjectName("DevIDEdit");
     DevIDEdit->setMaxLength(4);
+    FitToCharacters(DevIDEdit, 4);
     AddressEdit = new QLineEdit(this);
     AddressEdit->setObjectName("AddressEdit");
     AddressEdit->setMaxLength(2);
+    FitToCharacters(AddressEdit, 2);
     TypeCBox = new QComboBox(this);
     TypeCBox->setObjectName("TypeCBox");
     for (int type : DeviceTypeOrder())

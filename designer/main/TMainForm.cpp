@@ -4,6 +4,7 @@
 #include "designer/document/ConfigFile.h"
 #include "designer/document/DeviceInfoChecks.h"
 #include "designer/document/LanguageFile.h"
+#include "designer/main/FieldWidth.h"
 #include "designer/main/WidgetLanguage.h"
 #include "platform/MessageAnswers.h"
 #include "platform/ui/MessageBox.h"
@@ -121,7 +122,6 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     CreateComponents();
     CreateMenus();
     ConnectHandlers();
-    setMinimumSize(342, 636);
 
     Host = QStringLiteral("localhost");
     const bool splash = ParseCommandLine();
@@ -291,9 +291,9 @@ void TMainForm::CreateComponents() {
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         bar->setIconSize(QSize(20, 20));
     }
-    // All three pages stay reachable in the narrow window.
+    // The three page labels read whole: the window is never narrower than they are.
     PageControl1->setUsesScrollButtons(false);
-    PageControl1->setElideMode(Qt::ElideRight);
+    PageControl1->setElideMode(Qt::ElideNone);
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->setTabToolTip(i, PageControl1->tabText(i));
 
@@ -342,6 +342,9 @@ QWidget* TMainForm::CreateIdentPage() {
     HuoltokoodiEdit = edit("HuoltokoodiEdit", 4, SuojausGroup);
     UusiLaitetunnusEdit = edit("UusiLaitetunnusEdit", 4, SuojausGroup);
     UusiHuoltokoodiEdit = edit("UusiHuoltokoodiEdit", 4, SuojausGroup);
+    for (QLineEdit* e :
+         {LaitetunnusEdit, HuoltokoodiEdit, UusiLaitetunnusEdit, UusiHuoltokoodiEdit})
+        FitToCharacters(e, FieldLimit::DeviceId);
     // The codes are shown only while they are being typed.
     HuoltokoodiEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     UusiHuoltokoodiEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
@@ -353,6 +356,7 @@ QWidget* TMainForm::CreateIdentPage() {
     protection->addWidget(UusiLaitetunnusEdit, 1, 1);
     protection->addWidget(label("Label4", Text("Uusi koodi:"), SuojausGroup), 1, 2);
     protection->addWidget(UusiHuoltokoodiEdit, 1, 3);
+    protection->setColumnStretch(4, 1);
     layout->addWidget(SuojausGroup);
 
     auto* general = new QGroupBox(Text("Yleistiedot"), page);
@@ -387,11 +391,12 @@ QWidget* TMainForm::CreateIdentPage() {
     Label14 = label("Label14", Text("Osoite:"), ConnectTypeGroup);
     AddressEdit = edit("AddressEdit", 2, ConnectTypeGroup);
     AddressEdit->setReadOnly(true);
-    AddressEdit->setMaximumWidth(40);
+    FitToCharacters(AddressEdit, 2);
     UpDown1 = new QSpinBox(ConnectTypeGroup);
     UpDown1->setObjectName("UpDown1");
     UpDown1->setRange(1, 31);
-    UpDown1->setMaximumWidth(20);
+    // Only its arrows show: as wide as a line of text is high.
+    UpDown1->setFixedWidth(UpDown1->fontMetrics().height() + 6);
     UpDown1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     if (auto* inner = UpDown1->findChild<QLineEdit*>())
         inner->setVisible(false);
@@ -435,6 +440,7 @@ QWidget* TMainForm::CreateIdentPage() {
     GSMOperatorCB->setCurrentIndex(-1);
     PINEdit = edit("PINEdit", FieldLimit::Pin, TabSheet1);
     PINEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    FitToCharacters(PINEdit, FieldLimit::Pin);
     modem->addRow(label("Label11", Text("Operaattori:"), TabSheet1), GSMOperatorCB);
     modem->addRow(label("Label12", Text("Sanomakeskus:"), TabSheet1), SmsKeskusEdit);
     modem->addRow(label("Label13", Text("Sanomakeskuksen numero:"), TabSheet1), SmsKeskusNroEdit);
@@ -489,6 +495,9 @@ QWidget* TMainForm::CreateConfPage() {
     ConfigTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ConfigTreeView->setMouseTracking(true);
     ConfigTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Entity lines with their code scroll sideways instead of being cut.
+    ConfigTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ConfigTreeView->header()->setStretchLastSection(false);
     ConfigTreeView->viewport()->installEventFilter(this);
     ConfigTreeView->installEventFilter(this);
     layout->addWidget(ConfigTreeView, 1);
@@ -560,6 +569,8 @@ QWidget* TMainForm::CreateBusPage() {
     DeviceTree->setObjectName("DeviceTree");
     DeviceTree->setHeaderHidden(true);
     DeviceTree->setMinimumHeight(20);
+    DeviceTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DeviceTree->header()->setStretchLastSection(false);
     auto* lower = new QWidget(Panel1);
     lower->setObjectName("Panel2");
     auto* lowerLayout = new QVBoxLayout(lower);
@@ -809,10 +820,17 @@ void TMainForm::Timer1Timer() {
 void TMainForm::PlaceWindow() {
     IniFile ini(options_.programPath);
     const WindowPlace place = ini.ReadMainFormPosition();
+    // The form's size on Windows, widened to what this font needs, and never past the screen.
     int width = place.width > 0 ? place.width : 340;
     int height = place.height > 0 ? place.height : 612;
-    width = std::max(width, minimumWidth());
-    height = std::max(height, minimumHeight());
+    const QSize needed = minimumSizeHint().expandedTo(minimumSize());
+    width = std::max(width, needed.width());
+    height = std::max(height, needed.height());
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size();
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
+    }
     resize(width, height);
     if (place.left == -1 || place.top == -1) {
         if (QScreen* screen = QApplication::primaryScreen()) {
