@@ -17,4 +17,12 @@ inline void FitToCharacters(QLineEdit* edit, int characters) {
     edit->setFixedWidth(frame + metrics.horizontalAdvance(QString(characters, QLatin1Char('W'))));
 }
 
+// Lets the edit grow with the window only up to what `characters` average letters need, so that
+// a maximised window does not stretch a short text across the screen.
+inline void LimitToCharacters(QLineEdit* edit, int characters) {
+    const QFontMetrics metrics(edit->font());
+    const int frame = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit->setMaximumWidth(frame + metrics.averageCharWidth() * (characters + 2));
+}
+
 } // namespace designer

@@ -990,11 +990,13 @@ TEST_F(MainFormFixture, ShortFieldsKeepTheirWidthInAMaximisedWindow) {
     std::vector<int> before;
     for (QWidget* f : fields)
         before.push_back(f->width());
+    const int addressBefore = w->OsoiteEdit->width();
     w->resize(1366, 740);
     QApplication::processEvents();
     for (size_t i = 0; i < fields.size(); ++i)
         EXPECT_EQ(fields[i]->width(), before[i]) << fields[i]->objectName().toStdString();
-    EXPECT_GT(w->OmistajaEdit->width(), 600) << "the long texts take the room";
+    EXPECT_GT(w->OsoiteEdit->width(), addressBefore) << "the longer texts take the room";
+    EXPECT_LT(w->HNNameEdit[0]->width(), 683) << "but not the whole screen";
 }
 
 TEST_F(MainFormFixture, TheFullCodeViewScrollsSidewaysInsteadOfCuttingLines) {

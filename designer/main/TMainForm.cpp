@@ -372,6 +372,11 @@ QWidget* TMainForm::CreateIdentPage() {
     VersioCB = new QComboBox(general);
     VersioCB->setObjectName("VersioCB");
     VersioCB->addItems(BuiltInVersions());
+    // As wide as its longest item, in a narrow window and a maximised one alike.
+    VersioCB->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    LimitToCharacters(OmistajaEdit, FieldLimit::OwnerName);
+    LimitToCharacters(OsoiteEdit, FieldLimit::OwnerAddress);
+    LimitToCharacters(NroEdit, FieldLimit::OwnerName);
     form->addRow(label("Label5", Text("Omistaja:"), general), OmistajaEdit);
     form->addRow(label("Label6", Text("Osoite:"), general), OsoiteEdit);
     form->addRow(label("Label7", Text("Sarjanumero:"), general), NroEdit);
@@ -429,6 +434,7 @@ QWidget* TMainForm::CreateIdentPage() {
         numbers->addWidget(HNNroEdit[static_cast<size_t>(i)], i + 1, 2);
     }
     numbers->setRowStretch(5, 1);
+    numbers->setColumnStretch(3, 1);
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     auto* modem = new QFormLayout(TabSheet1);
@@ -438,6 +444,7 @@ QWidget* TMainForm::CreateIdentPage() {
     GSMOperatorCB->setObjectName("GSMOperatorCB");
     GSMOperatorCB->addItems(OperatorNames());
     GSMOperatorCB->setCurrentIndex(-1);
+    GSMOperatorCB->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     PINEdit = edit("PINEdit", FieldLimit::Pin, TabSheet1);
     PINEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     FitToCharacters(PINEdit, FieldLimit::Pin);
@@ -445,6 +452,10 @@ QWidget* TMainForm::CreateIdentPage() {
     modem->addRow(label("Label12", Text("Sanomakeskus:"), TabSheet1), SmsKeskusEdit);
     modem->addRow(label("Label13", Text("Sanomakeskuksen numero:"), TabSheet1), SmsKeskusNroEdit);
     modem->addRow(label("Label15", Text("SIM-kortin PIN:"), TabSheet1), PINEdit);
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{
+             HNNameEdit[0], HNNameEdit[1], HNNameEdit[2], HNNameEdit[3], HNNroEdit[0], HNNroEdit[1],
+             HNNroEdit[2], HNNroEdit[3], SmsKeskusEdit, SmsKeskusNroEdit})
+        LimitToCharacters(field, FieldLimit::AlarmName);
     InfoPages->addTab(NroTabSheet, Text("Hälytysnumerot"));
     InfoPages->addTab(TabSheet1, Text("Modeemi"));
     layout->addWidget(InfoPages, 1);
