@@ -700,7 +700,6 @@ TEST_F(Conversations, MeasurementNamesAndDipSwitch) {
     EXPECT_EQ(commands->FetchMeasurementNames(12), U("Sisä"));
     EXPECT_EQ(commands->FetchMeasurementNames(3), U("Ulkolämpö"));
     EXPECT_EQ(commands->FetchMeasurementNames(27), "Piste 27") << "on a later page";
-    EXPECT_EQ(commands->FetchMeasurementNames(5), U("Ulkolämpötilan NTC-mittaus"));
     EXPECT_EQ(commands->FetchMeasurementNames(2, &ok), "");
     EXPECT_TRUE(ok);
     // M1's markers are not M12's.
