@@ -178,8 +178,9 @@ void InputChooser::Refill() {
         items << options_.firstItem;
     for (const QString& item : found) {
         const bool shownBySibling =
-            std::any_of(siblings_.begin(), siblings_.end(),
-                        [&](const InputChooser* s) { return s->Text() == item; });
+            std::any_of(siblings_.begin(), siblings_.end(), [&](const Sibling& s) {
+                return (!s.when || s.when()) && s.chooser->Text() == item;
+            });
         if (!shownBySibling)
             items << item;
     }

@@ -102,8 +102,11 @@ public:
                  const DesignerContext& context, QObject* parent = nullptr);
 
     void SetTables(Tables* tables) { tables_ = tables; }
-    // Items equal to the sibling's current text are left out.
-    void Exclude(const InputChooser* sibling) { siblings_.push_back(sibling); }
+    // Items equal to the sibling's current text are left out (only while when() holds, if
+    // given).
+    void Exclude(const InputChooser* sibling, std::function<bool()> when = {}) {
+        siblings_.push_back({sibling, std::move(when)});
+    }
     // A new code forgets the choice and refills.
     void SetCode(int code);
     int code() const { return options_.code; }
@@ -122,7 +125,11 @@ private:
     Options options_;
     const DesignerContext& context_;
     Tables* tables_ = nullptr;
-    std::vector<const InputChooser*> siblings_;
+    struct Sibling {
+        const InputChooser* chooser;
+        std::function<bool()> when;
+    };
+    std::vector<Sibling> siblings_;
 };
 
 // The alarm routing (HalytysPrioriteettiRG) and its restriction (RajoitusRG).

@@ -64,6 +64,8 @@ int main(int argc, char* argv[]) {
     Walk(context, tables, 302, folder, QStringLiteral("contact"), 6);
     Walk(context, tables, 303, folder, QStringLiteral("fire"), 6);
     Walk(context, tables, 306, folder, QStringLiteral("powercut"), 5);
+    Walk(context, tables, 300, folder, QStringLiteral("waterleak"), 10);
+    Walk(context, tables, 301, folder, QStringLiteral("burglar"), 6);
     {
         // No leaf opens the door/window supervision: its page alone, on its input step.
         designer::testing::FlagButtons buttons;

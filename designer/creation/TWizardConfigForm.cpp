@@ -3,6 +3,8 @@
 #include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/creation/TKosketinhalytysForm.h"
+#include "designer/creation/TKosteusvalvontaForm.h"
+#include "designer/creation/TMurtohalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
 #include "designer/document/ConfigDocument.h"
 #include "platform/ui/MessageBox.h"
@@ -62,6 +64,9 @@ const PageClass kPageClasses[] = {
     {PageKind::PKompensaattori, &Make<TPKompensaattoriForm>, &SetupWithTitle<TPKompensaattoriForm>},
     {PageKind::Kosketinhalytys, &Make<TKosketinhalytysForm>,
      &SetupWithTitleAndName<TKosketinhalytysForm>},
+    {PageKind::Kosteusvalvonta, &Make<TKosteusvalvontaForm>,
+     &SetupWithTables<TKosteusvalvontaForm>},
+    {PageKind::Murtohalytys, &Make<TMurtohalytysForm>, &SetupWithTables<TMurtohalytysForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},
 };

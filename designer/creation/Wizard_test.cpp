@@ -90,10 +90,13 @@ TEST_P(RefusalTest, VersionDecides) {
     Open();
     Click(c.id);
     const std::string outcome = c.outcome;
-    if (outcome == "pulse" || outcome == "contact") {
+    if (outcome == "pulse" || outcome == "contact" || outcome == "leak" || outcome == "burglar") {
         EXPECT_TRUE(messages.texts.isEmpty());
-        EXPECT_EQ(wizard->LivePageKind(),
-                  outcome == "pulse" ? PageKind::Pulssimittaus : PageKind::Kosketinhalytys);
+        const PageKind kind = outcome == "pulse"     ? PageKind::Pulssimittaus
+                              : outcome == "contact" ? PageKind::Kosketinhalytys
+                              : outcome == "leak"    ? PageKind::Kosteusvalvonta
+                                                     : PageKind::Murtohalytys;
+        EXPECT_EQ(wizard->LivePageKind(), kind);
         EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "compensator" || outcome == "pcontrol" || outcome == "binary") {
         EXPECT_TRUE(messages.texts.isEmpty());
@@ -128,10 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "-"},
                       RefusalCase{218, 302, "2.1.9"}, RefusalCase{219, 302, "contact"},
                       RefusalCase{219, 303, "contact"}, RefusalCase{0, 306, "contact"},
-                      RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "-"},
-                      RefusalCase{230, 601, "compensator"}, RefusalCase{240, 603, "pcontrol"},
-                      RefusalCase{239, 603, "2.4.0"}, RefusalCase{229, 601, "2.3.0"},
-                      RefusalCase{241, 110, "binary"}, RefusalCase{240, 110, "2.4.1"}));
+                      RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "leak"},
+                      RefusalCase{0, 301, "burglar"}, RefusalCase{230, 601, "compensator"},
+                      RefusalCase{240, 603, "pcontrol"}, RefusalCase{239, 603, "2.4.0"},
+                      RefusalCase{229, 601, "2.3.0"}, RefusalCase{241, 110, "binary"},
+                      RefusalCase{240, 110, "2.4.1"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
