@@ -120,7 +120,7 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
     NamedGrid(HalIndGB, HalIndEdit)->addWidget(AlarmLedBoxes);
     s4.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu4, QStringLiteral("RLInfo"), {});
-    RLInfo->setMaximumHeight(52);
+    RLInfo->setFixedHeight(50);
     s4.layout->addWidget(RLInfo);
     ReleIndGB =
         Group(Sivu4, QStringLiteral("ReleIndGB"), QStringLiteral("Hälytyksen releindikointi"));
@@ -129,9 +129,10 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
     AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
     relays->addWidget(AlarmRelayBoxes);
     ReleInfo = Memo(ReleIndGB, QStringLiteral("ReleInfo"), {});
-    ReleInfo->setMaximumHeight(52);
+    ReleInfo->setFixedHeight(50);
     relays->addWidget(ReleInfo);
     s4.layout->addWidget(ReleIndGB);
+    s4.layout->setSpacing(2);
 
     // Sivu5: the bypass switch and its LEDs.
     StepParts s5 = AddStep(QStringLiteral("Sivu5"), QStringLiteral("Label8"),
