@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -63,6 +64,14 @@ struct PageBuild {
     bool alarmClock = false;
     // Shown once after a successful build, in this order.
     QStringList notices;
+    // A text the user may copy to the clipboard, offered after the notices; see
+    // ClipboardNotice.h. Nothing reaches the clipboard unless the user asks.
+    struct ClipboardOffer {
+        QString shown;     // the notice, with secrets masked
+        QString copied;    // what the copy button puts on the clipboard
+        QString afterCopy; // shown once the text is on the clipboard
+    };
+    std::optional<ClipboardOffer> clipboardOffer;
     // Why the build failed; shown by the wizard.
     QString failure;
 };

@@ -2,10 +2,13 @@
 
 #include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
+#include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TKosteusvalvontaForm.h"
 #include "designer/creation/TMurtohalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
+#include "designer/creation/TYksireleohjausForm.h"
+#include "designer/creation/TYleisreleForm.h"
 #include "designer/document/ConfigDocument.h"
 #include "platform/ui/MessageBox.h"
 
@@ -69,6 +72,9 @@ const PageClass kPageClasses[] = {
     {PageKind::Murtohalytys, &Make<TMurtohalytysForm>, &SetupWithTables<TMurtohalytysForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},
+    {PageKind::Yksireleohjaus, &Make<TYksireleohjausForm>,
+     &SetupWithTitleAndName<TYksireleohjausForm>},
+    {PageKind::Yleisrele, &Make<TYleisreleForm>, &SetupWithTitleAndName<TYleisreleForm>},
 };
 
 const PageClass* FindPageClass(PageKind kind) {
@@ -336,6 +342,8 @@ void TWizardConfigForm::WizardOKBtnClick() {
     }
     for (const QString& notice : build.notices)
         platform::ui::ShowMessage(notice, this);
+    if (build.clipboardOffer)
+        ShowClipboardNotice(*build.clipboardOffer, this);
     Results = build.results;
     ResultCount = std::min(build.count, WizardResultCount);
     alarmClock_ = build.alarmClock;

@@ -90,12 +90,15 @@ TEST_P(RefusalTest, VersionDecides) {
     Open();
     Click(c.id);
     const std::string outcome = c.outcome;
-    if (outcome == "pulse" || outcome == "contact" || outcome == "leak" || outcome == "burglar") {
+    if (outcome == "pulse" || outcome == "contact" || outcome == "leak" || outcome == "burglar" ||
+        outcome == "general" || outcome == "onerelay") {
         EXPECT_TRUE(messages.texts.isEmpty());
-        const PageKind kind = outcome == "pulse"     ? PageKind::Pulssimittaus
-                              : outcome == "contact" ? PageKind::Kosketinhalytys
-                              : outcome == "leak"    ? PageKind::Kosteusvalvonta
-                                                     : PageKind::Murtohalytys;
+        const PageKind kind = outcome == "pulse"      ? PageKind::Pulssimittaus
+                              : outcome == "contact"  ? PageKind::Kosketinhalytys
+                              : outcome == "leak"     ? PageKind::Kosteusvalvonta
+                              : outcome == "general"  ? PageKind::Yleisrele
+                              : outcome == "onerelay" ? PageKind::Yksireleohjaus
+                                                      : PageKind::Murtohalytys;
         EXPECT_EQ(wizard->LivePageKind(), kind);
         EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "compensator" || outcome == "pcontrol" || outcome == "binary") {
@@ -124,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{218, 601, "2.3.0"}, RefusalCase{218, 603, "2.4.0"},
                       RefusalCase{218, 501, "2.1.9"}, RefusalCase{218, 107, "2.1.9"},
                       RefusalCase{218, 307, "2.4.1"}, RefusalCase{240, 112, "2.4.1"},
-                      RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "-"},
+                      RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "general"},
                       RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "pcontrol"},
                       RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "-"},
                       RefusalCase{219, 501, "pulse"}, RefusalCase{219, 502, "pulse"},
-                      RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "-"},
+                      RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "onerelay"},
                       RefusalCase{218, 302, "2.1.9"}, RefusalCase{219, 302, "contact"},
                       RefusalCase{219, 303, "contact"}, RefusalCase{0, 306, "contact"},
                       RefusalCase{218, 306, "2.1.9"}, RefusalCase{219, 300, "leak"},

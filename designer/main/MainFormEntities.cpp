@@ -120,10 +120,13 @@ void TMainForm::WizardConfBtnClick() {
             if (!AddEntityRecord(entity))
                 break;
             added = true;
-            RebuildPointUsage();
         }
-        if (added)
+        // Once all are in: a rebuild between them would clear the names the wizard gave to
+        // points that only a later record uses.
+        if (added) {
+            RebuildPointUsage();
             ConfigurationChanged();
+        }
     }
     RefreshPicture();
 }

@@ -1,0 +1,469 @@
+#include "designer/creation/TYleisreleForm.h"
+
+#include "designer/creation/InputToken.h"
+#include "designer/creation/RelayPageWidgets.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QVBoxLayout>
+
+namespace designer {
+
+using namespace relaypage;
+
+namespace {
+
+constexpr int kSharedRelayUsage = 1; // relays of other general relays stay offered
+constexpr int kHomeAwayCode = 47;
+constexpr int kOnCode = 41;
+constexpr int kOffCode = 43;
+
+const QStringList kTwoEmptyLines = {QString(), QString()};
+
+void SetLines(QPlainTextEdit* memo, const QStringList& lines) {
+    memo->setPlainText(lines.join(u'\n'));
+}
+
+const QStringList kLedInfo = {QStringLiteral("Punainen ledi = ledi myös jonkin toisen releen, "),
+                              QStringLiteral("kytkimen tai hälytyksen indikoijana")};
+
+} // namespace
+
+TYleisreleForm::TYleisreleForm(WizardButtons& buttons, const DesignerContext& context,
+                               QWidget* parent)
+    : TFunctionPageForm(buttons, context, parent) {
+    setObjectName(QStringLiteral("YleisreleForm"));
+
+    StepParts s1 = AddStep(QStringLiteral("Sivu1"), QStringLiteral("Otsikko1Lbl"),
+                           QStringLiteral("ToimintoOtsikko"), QStringLiteral("Toiminnon nimi"));
+    Sivu1 = s1.step;
+    Otsikko1Lbl = s1.title;
+    ToimintoOtsikko = s1.heading;
+    Info = Memo(Sivu1, QStringLiteral("Info"),
+                {QStringLiteral("Toiminnossa relettä voidaan ohjata Päällä-, Pois- tai"),
+                 QStringLiteral("Kotona-poissa- kytkimillä ja aikaohjelmalla.Rele menee "),
+                 QStringLiteral("ON- tai OFF -tilaan, kun toimintoon määritelty kytkin tai "),
+                 QStringLiteral("aikaohjelma sitä vaativat.")});
+    ToimintoLbl = Label(Sivu1, QStringLiteral("ToimintoLbl"),
+                        QStringLiteral("Anna toiminnolle nimi (enintään 20 merkkiä):"));
+    s1.layout->addWidget(ToimintoLbl);
+    ToimintakokEdit = Edit(Sivu1, QStringLiteral("ToimintakokEdit"));
+    s1.layout->addWidget(ToimintakokEdit);
+    s1.layout->addWidget(Info, 1);
+
+    StepParts s2 = AddStep(QStringLiteral("Sivu2"), QStringLiteral("Otsikko2Lbl"),
+                           QStringLiteral("ReleOtsikko"), QStringLiteral("Releen valinta"));
+    Sivu2 = s2.step;
+    Otsikko2Lbl = s2.title;
+    ReleOtsikko = s2.heading;
+    QGroupBox* main =
+        InputGroup(Sivu2, QStringLiteral("PaareleGB"), ReleEdit, QStringLiteral("ReleEdit"), ReleCB,
+                   QStringLiteral("ReleCB"), QStringLiteral("Rele:"));
+    main->setTitle(QStringLiteral("Päärele"));
+    s2.layout->addWidget(main);
+    OrjareleGB = GridGroup(Sivu2, QStringLiteral("OrjareleGB"), QStringLiteral("Rinnakkaisrele"),
+                           OrjareleEdit, QStringLiteral("OrjareleEdit"), SlaveRelayBoxes,
+                           QStringLiteral("SlaveRelayBoxes"), IndicationGrid::Relays, Usage);
+    OrjaReleInfo = Memo(OrjareleGB, QStringLiteral("OrjaReleInfo"),
+                        {QStringLiteral("Punainen rele = rele myös jonkin toisen releen "),
+                         QStringLiteral("orjareleenä tai hälytyksen indikoijana")});
+    OrjaReleInfo->setMaximumHeight(52);
+    OrjareleGB->layout()->addWidget(OrjaReleInfo);
+    s2.layout->addWidget(OrjareleGB);
+    Memo1 = Memo(Sivu2, QStringLiteral("Memo1"),
+                 {QStringLiteral("Samassa 3 releen ryhmässä (R1-R3 ja R4-R6) ei saa "),
+                  QStringLiteral("käyttää vahva- ja heikkovirtaohjausta yhtäaikaa.")});
+    s2.layout->addWidget(Memo1, 1);
+
+    StepParts s3 =
+        AddStep(QStringLiteral("Sivu3"), QStringLiteral("Otsikko3Lbl"),
+                QStringLiteral("ReleIndOtsikko"), QStringLiteral("Pääreleen indikointi"));
+    Sivu3 = s3.step;
+    Otsikko3Lbl = s3.title;
+    ReleIndOtsikko = s3.heading;
+    ReleLedIndGB =
+        GridGroup(Sivu3, QStringLiteral("ReleLedIndGB"), QStringLiteral("Releen led-indikointi"),
+                  ReleIndEdit, QStringLiteral("ReleIndEdit"), RelayLedBoxes,
+                  QStringLiteral("RelayLedBoxes"), IndicationGrid::Leds, Usage);
+    s3.layout->addWidget(ReleLedIndGB);
+    ReleLedInfo = Memo(Sivu3, QStringLiteral("ReleLedInfo"), kLedInfo);
+    s3.layout->addWidget(ReleLedInfo, 1);
+
+    // The three switch steps share one layout: input, LEDs, legend, explanation.
+    struct SwitchStep {
+        QWidget*& step;
+        QLabel*& title;
+        QLabel*& heading;
+        NameEdit*& edit;
+        QComboBox*& combo;
+        QGroupBox*& ledGroup;
+        NameEdit*& ledEdit;
+        IndicationGrid*& leds;
+        QPlainTextEdit*& legend;
+        QPlainTextEdit*& info;
+    };
+    auto addSwitchStep = [this](const SwitchStep& p, const char* step, const char* title,
+                                const char* heading, const char* headingText, const char* edit,
+                                const char* combo, const char* ledGroup, const char* ledEdit,
+                                const char* leds, const char* legend, const char* info,
+                                const QStringList& infoLines) {
+        StepParts s = AddStep(u8(step), u8(title), u8(heading), u8(headingText));
+        p.step = s.step;
+        p.title = s.title;
+        p.heading = s.heading;
+        s.layout->addWidget(InputGroup(s.step, u8(step) + QStringLiteral("GB"), p.edit, u8(edit),
+                                       p.combo, u8(combo)));
+        p.ledGroup =
+            GridGroup(s.step, u8(ledGroup), QStringLiteral("Kytkimen led-indikointi"), p.ledEdit,
+                      u8(ledEdit), p.leds, u8(leds), IndicationGrid::Leds, Usage);
+        s.layout->addWidget(p.ledGroup);
+        p.legend = Memo(s.step, u8(legend), kLedInfo);
+        s.layout->addWidget(p.legend, 1);
+        p.info = Memo(s.step, u8(info), infoLines);
+        p.info->setMaximumHeight(40);
+        s.layout->addWidget(p.info);
+    };
+    addSwitchStep({Sivu4, Otsikko4Lbl, OnKytkinOtsikko, OnKytkinEdit, OnKytkinCB, OnLedIndGB,
+                   OnIndEdit, OnSwitchLedBoxes, OnKytkinIndInfo, PaallakytkinInfo},
+                  "Sivu4", "Otsikko4Lbl", "OnKytkinOtsikko", "Päällä-kytkimen valinta",
+                  "OnKytkinEdit", "OnKytkinCB", "OnLedIndGB", "OnIndEdit", "OnSwitchLedBoxes",
+                  "OnKytkinIndInfo", "PaallakytkinInfo",
+                  {QStringLiteral("Päällä-kytkimellä rele lukitaan ON-tilaan. Kytkimelle voidaan "
+                                  "asettaa"),
+                   QStringLiteral("myös päästöhidastus.")});
+    addSwitchStep({Sivu5, Otsikko5Lbl, OffKytkinOtsikko, OffKytkinEdit, OffKytkinCB, OffLedIndGB,
+                   OffIndEdit, OffSwitchLedBoxes, OffLedInfo, PoiskytkinInfo},
+                  "Sivu5", "Otsikko5Lbl", "OffKytkinOtsikko", "Pois-kytkimen valinta",
+                  "OffKytkinEdit", "OffKytkinCB", "OffLedIndGB", "OffIndEdit", "OffSwitchLedBoxes",
+                  "OffLedInfo", "PoiskytkinInfo",
+                  {QStringLiteral("Pois-kytkimellä rele lukitaan OFF-tilaan. Kytkimelle voidaan "
+                                  "asettaa"),
+                   QStringLiteral("myös päästöhidastus.")});
+    addSwitchStep({Sivu6, Otsikko6Lbl, KPOtsikko, KP_KytkinEdit, KP_KytkinCB, KPLedIndGB, KPIndEdit,
+                   HomeAwayLedBoxes, KPLedInfo, KP_Info},
+                  "Sivu6", "Otsikko6Lbl", "KPOtsikko", "Kotona-poissa kytkimen valinta",
+                  "KP_KytkinEdit", "KP_KytkinCB", "KPLedIndGB", "KPIndEdit", "HomeAwayLedBoxes",
+                  "KPLedInfo", "KP_Info",
+                  {QStringLiteral("Valitsemaasi relettä voidaan ohjata myös Kotona-Poissa "),
+                   QStringLiteral("kytkimellä.")});
+
+    StepParts s7 =
+        AddStep(QStringLiteral("Sivu7"), QStringLiteral("Otsikko7Lbl"),
+                QStringLiteral("AikaohjOtsikko"), QStringLiteral("Aikaohjelman valinta"));
+    Sivu7 = s7.step;
+    Otsikko7Lbl = s7.title;
+    AikaohjOtsikko = s7.heading;
+    QGroupBox* program =
+        Group(Sivu7, QStringLiteral("AikaohjelmaGB"), QStringLiteral("Aikaohjelma"));
+    auto* programForm = Tight(new QFormLayout(program));
+    AikaohjelmatCB = Combo(program, QStringLiteral("AikaohjelmatCB"));
+    AikaohjelmatEdit = Edit(program, QStringLiteral("AikaohjelmatEdit"), 32767);
+    programForm->addRow(QStringLiteral("Aikaohjelma:"), AikaohjelmatCB);
+    programForm->addRow(QStringLiteral("Nimi:"), AikaohjelmatEdit);
+    s7.layout->addWidget(program);
+    AikaohjInfo = Memo(Sivu7, QStringLiteral("AikaohjInfo"),
+                       {QStringLiteral("Voit asetella viikko-vuorokausi kello-ohjelman."),
+                        QStringLiteral("Lisäksi laitteessa on vuosikalenteritoiminta, jonka "
+                                       "avulla voit tehdä"),
+                        QStringLiteral("normaalista viikkorytmistä poikkeavia jaksoja.")});
+    s7.layout->addWidget(AikaohjInfo, 1);
+
+    StepParts s8 =
+        AddStep(QStringLiteral("Sivu8"), QStringLiteral("Otsikko8Lbl"),
+                QStringLiteral("ValmisOtsikko"), QStringLiteral("Toimintokokonaisuus valmis!"));
+    Sivu8 = s8.step;
+    Otsikko8Lbl = s8.title;
+    ValmisOtsikko = s8.heading;
+    YhteenvetoInfo =
+        Memo(Sivu8, QStringLiteral("YhteenvetoInfo"),
+             {QStringLiteral("Ota toimintakokonaisuus käyttöön valitsemalla Valmis."),
+              QStringLiteral("Voit myös selata tekemiäsi valintoja valitsemalla Edellinen.")});
+    s8.layout->addWidget(YhteenvetoInfo, 1);
+
+    relay_ = new RelayChooser(ReleCB, Usage, {QString(), {kSharedRelayUsage}}, this);
+    auto chooser = [this](QComboBox* combo, NameEdit* edit, int code) {
+        InputChooser::Options o;
+        o.firstItem = NotInUse;
+        o.code = code;
+        return new InputChooser(combo, edit, o, Context, this);
+    };
+    homeAway_ = chooser(KP_KytkinCB, KP_KytkinEdit, kHomeAwayCode);
+    onSwitch_ = chooser(OnKytkinCB, OnKytkinEdit, kOnCode);
+    offSwitch_ = chooser(OffKytkinCB, OffKytkinEdit, kOffCode);
+    for (InputChooser* a : {homeAway_, onSwitch_, offSwitch_})
+        for (InputChooser* b : {homeAway_, onSwitch_, offSwitch_})
+            if (a != b)
+                a->Exclude(b);
+
+    connect(ReleEdit, &QLineEdit::textChanged, OrjareleEdit, &NameEdit::setText);
+    for (IndicationGrid* grid :
+         {RelayLedBoxes, SlaveRelayBoxes, OnSwitchLedBoxes, OffSwitchLedBoxes, HomeAwayLedBoxes})
+        grid->onChanged = [this](int) { FillFreeRelays(); };
+
+    MarkFirstStep(Sivu1);
+    PageControl1->OnShow(Sivu2, [this] { ReleEdit->setFocus(); });
+    PageControl1->OnShow(Sivu4, [this] {
+        OnKytkinEdit->setFocus();
+        onSwitch_->Refill();
+    });
+    PageControl1->OnShow(Sivu5, [this] {
+        OffKytkinEdit->setFocus();
+        offSwitch_->Refill();
+    });
+    PageControl1->OnShow(Sivu6, [this] {
+        KP_KytkinEdit->setFocus();
+        homeAway_->Refill();
+    });
+    PageControl1->OnShow(Sivu7, [this] { AikaohjelmatEdit->setFocus(); });
+    MarkSummaryStep(Sivu8);
+}
+
+TYleisreleForm::TitleSet TYleisreleForm::TitleGroup() const {
+    const QString t = Otsikko1Lbl->text();
+    if (t == Lighting || t == CarHeating || t == DoorLock)
+        return TitleSet::A;
+    if (t == Sauna || t == General)
+        return TitleSet::B;
+    if (t == HeatDrop)
+        return TitleSet::C;
+    return TitleSet::Other;
+}
+
+void TYleisreleForm::FillSwitchInputs() {
+    homeAway_->Refill();
+    onSwitch_->Refill();
+    offSwitch_->Refill();
+}
+
+void TYleisreleForm::SetupFunctionPages(const QString& shortName, Tables* tables,
+                                        const QString& title, const QString& defaultLongName) {
+    ShortName = shortName;
+    PointTables = tables;
+    relay_->SetTables(tables);
+    for (InputChooser* c : {homeAway_, onSwitch_, offSwitch_})
+        c->SetTables(tables);
+    for (QLabel* label : {Otsikko1Lbl, Otsikko2Lbl, Otsikko3Lbl, Otsikko4Lbl, Otsikko5Lbl,
+                          Otsikko6Lbl, Otsikko7Lbl, Otsikko8Lbl})
+        label->setText(title);
+    Usage.Load(*tables);
+    FillFreeRelays();
+    Usage.Recolour();
+    FillTimePrograms(AikaohjelmatCB, *tables,
+                     title == Sauna || title == DoorLock || title == HeatDrop, true, 1);
+    ToimintakokEdit->setText(defaultLongName);
+    WriteVariantTexts(title);
+    KP_KytkinEdit->setText(QStringLiteral("Kotona-poissa kytkin"));
+    OnIndEdit->setText(OnKytkinEdit->text());
+    OffIndEdit->setText(OffKytkinEdit->text());
+    KPIndEdit->setText(KP_KytkinEdit->text());
+    FillSwitchInputs();
+    ReleCBChange();
+}
+
+void TYleisreleForm::WriteVariantTexts(const QString& title) {
+    const QString relayLegend = kRelayLegend.join(u'\n');
+    const QString ledLegend = kLedLegend.join(u'\n');
+    auto common = [&](const char* heading, const char* relayIndication) {
+        ToimintoOtsikko->setText(u8(heading));
+        ReleOtsikko->setText(QStringLiteral("Ohjaavan releen nimeäminen ja valinta"));
+        Memo1->setPlainText(u8(kGroupWarning));
+        OrjaReleInfo->setPlainText(relayLegend);
+        ReleIndOtsikko->setText(u8(relayIndication));
+        ReleLedInfo->setPlainText(ledLegend);
+        OnKytkinIndInfo->setPlainText(ledLegend);
+    };
+    const char* const relayIndication = "Ohjaavan releen led-indikoinnin nimeäminen ja valinta";
+    if (title == Lighting) {
+        OnKytkinEdit->setText(QStringLiteral("Valot päälle"));
+        OffKytkinEdit->setText(QStringLiteral("Valot pois"));
+    } else if (title == CarHeating) {
+        OnKytkinEdit->setText(QStringLiteral("Autonläm. päälle"));
+        OffKytkinEdit->setText(QStringLiteral("Autonläm. pois"));
+    } else if (title == Sauna) {
+        OnKytkinEdit->setText(QStringLiteral("ON-kytkin"));
+        OffKytkinEdit->setText(QStringLiteral("OFF-kytkin"));
+        common("Saunan ohjauksessa voidaan käyttää aikaohjausta ja käsiohjauspainikkeita (ON/OFF)",
+               relayIndication);
+        Info->setPlainText(QStringLiteral(
+            "Saunan ohjauksessa voidaan käyttää aikaohjausta sekä käsiohjausta (ON- ja "
+            "OFF-ohjaus). Käsiohjauksen ON-ohjaus suositellaan toteutettavaksi joko kytkemällä "
+            "säätimen ohjauspainike, jolloin säätimen asetusarvoista asetetaan päälläoloaika tai "
+            "ulkopuolinen ajastin (munakello)."));
+        OffLedInfo->setPlainText(ledLegend);
+        OnKytkinOtsikko->setText(QStringLiteral("ON-kytkimen nimeäminen ja mittauskanavan valinta "
+                                                "(ON-ohjaus laittaa kiukaan päälle)."));
+        OffKytkinOtsikko->setText(QStringLiteral("OFF-kytkimen nimeäminen ja mittauskanavan "
+                                                 "valinta (OFF-ohjaus sammuttaa kiukaan)."));
+        SetLines(PaallakytkinInfo, kTwoEmptyLines);
+        SetLines(PoiskytkinInfo, kTwoEmptyLines);
+        AikaohjOtsikko->setText(QStringLiteral("Aikaohjauksen nimeäminen ja käyttöönotto"));
+        AikaohjInfo->clear();
+    } else if (title == DoorLock) {
+        OnKytkinEdit->setText(QStringLiteral("ON-kytkin"));
+        common("Ovilukitusta voidaan ohjata aikaohjauksella (ON-tila = rele vetää) ja "
+               "käsiohjauksella (ON-ohjaus = rele vetää). Ovet avautuvat kun ohjausrele vetää. "
+               "Sähkökatkon aikana ovet ovat lukittuna.",
+               relayIndication);
+        Info->clear();
+        OnKytkinOtsikko->setText(QStringLiteral("ON-kytkimen nimeäminen ja mittauskanavan valinta "
+                                                "(ON-ohjaus avaa lukituksen)."));
+        SetLines(PaallakytkinInfo, kTwoEmptyLines);
+        AikaohjOtsikko->setText(QStringLiteral("Aikaohjauksen nimeäminen ja käyttöönotto "
+                                               "(aikaohjauksen ON-tila avaa lukituksen)."));
+        AikaohjInfo->clear();
+    } else if (title == HeatDrop) {
+        common("Lämmönpudotusta ohjataan kotona-poissa kytkimellä ja / tai aikaohjelmalla. "
+               "Pudotus on päällä (rele vetää) mikäli toinen (aikaohjelma tai kotona-poissa "
+               "kytkin) sitä vaatii.",
+               "Ohjaavan releen led-indikoinnin nimeäminen valinta");
+        Info->setPlainText(QStringLiteral(" "));
+        KPLedInfo->setPlainText(ledLegend);
+        KPOtsikko->setText(QStringLiteral(
+            "Kotona-poissa kytkimen käyttöönotto, nimeäminen ja mittauskanavan valinta "
+            "(Kosketin auki = poissa tila, jolloin lämpötilan pudotus on päällä)"));
+        AikaohjOtsikko->setText(QStringLiteral("Aikaohjauksen nimeäminen ja käyttöönotto"));
+        AikaohjInfo->setPlainText(QStringLiteral(" "));
+    } else if (title == General) {
+        OnKytkinEdit->setText(QStringLiteral("ON-kytkin"));
+        OffKytkinEdit->setText(QStringLiteral("OFF-kytkin"));
+        common("Yleisohjauksen relettä voidaan ohjata aikaohjelmalla, ON-kytkimellä (1/1-teho) ja "
+               "OFF-kytkimellä (0-teho). Ohjauksista voimakkain on OFF-kytkin (0-teho), muut "
+               "ohjaukset ovat keskenään tasavertaisia.",
+               relayIndication);
+        Info->clear();
+        OffLedInfo->setPlainText(ledLegend);
+        OnKytkinOtsikko->setText(
+            QStringLiteral("ON-kytkimen nimeäminen ja mittauskanavan valinta."));
+        OffKytkinOtsikko->setText(
+            QStringLiteral("OFF-kytkimen nimeäminen ja mittauskanavan valinta."));
+        SetLines(PaallakytkinInfo, kTwoEmptyLines);
+        SetLines(PoiskytkinInfo, kTwoEmptyLines);
+        AikaohjOtsikko->setText(QStringLiteral("Aikaohjauksen nimeäminen ja käyttöönotto"));
+    } else {
+        OnKytkinEdit->setText(QStringLiteral("Päälle-kytkin"));
+        OffKytkinEdit->setText(QStringLiteral("Pois-kytkin"));
+    }
+}
+
+void TYleisreleForm::NextWizardPage() {
+    QWidget* step = PageControl1->ActivePage();
+    const TitleSet g = TitleGroup();
+    auto fail = [this](const QString& text) { platform::ui::ShowMessage(text, this); };
+    auto unnamed = [](const NameEdit* edit, const QComboBox* combo) {
+        return edit->text().isEmpty() && combo->currentText() != NotInUse;
+    };
+    if (step == Sivu1) {
+        if (ToimintakokEdit->text().isEmpty())
+            return fail(NameTheFunction);
+        ReleEdit->setText(ToimintakokEdit->text());
+        AikaohjelmatEdit->setText(ToimintakokEdit->text());
+        PageControl1->ShowStep(Sivu2);
+    } else if (step == Sivu2) {
+        if (ReleEdit->text().isEmpty())
+            return fail(QStringLiteral("Anna releelle nimi!"));
+        ReleIndEdit->setText(ReleEdit->text());
+        PageControl1->ShowStep(Sivu3);
+    } else if (step == Sivu3) {
+        PageControl1->ShowStep(g == TitleSet::C ? Sivu6 : Sivu4);
+    } else if (step == Sivu4) {
+        if (unnamed(OnKytkinEdit, OnKytkinCB))
+            return fail(NameTheInput);
+        PageControl1->ShowStep(g == TitleSet::A ? Sivu7 : Sivu5);
+    } else if (step == Sivu5) {
+        if (unnamed(OffKytkinEdit, OffKytkinCB))
+            return fail(NameTheInput);
+        PageControl1->ShowStep(g == TitleSet::B ? Sivu7 : Sivu6);
+    } else if (step == Sivu6) {
+        if (unnamed(KP_KytkinEdit, KP_KytkinCB))
+            return fail(NameTheInput);
+        PageControl1->ShowStep(Sivu7);
+    } else if (step == Sivu7) {
+        if (AikaohjelmatEdit->text().isEmpty() && AikaohjelmatCB->currentText() != NotInUse)
+            return fail(QStringLiteral("Anna aikaohjelmalle nimi!"));
+        PageControl1->ShowStep(Sivu8);
+    }
+}
+
+void TYleisreleForm::PrevWizardPage() {
+    QWidget* step = PageControl1->ActivePage();
+    const TitleSet g = TitleGroup();
+    if (step == Sivu2)
+        PageControl1->ShowStep(Sivu1);
+    else if (step == Sivu3)
+        PageControl1->ShowStep(Sivu2);
+    else if (step == Sivu4)
+        PageControl1->ShowStep(Sivu3);
+    else if (step == Sivu5)
+        PageControl1->ShowStep(Sivu4);
+    else if (step == Sivu6)
+        PageControl1->ShowStep(g == TitleSet::C ? Sivu3 : Sivu5);
+    else if (step == Sivu7)
+        PageControl1->ShowStep(g == TitleSet::A ? Sivu4 : g == TitleSet::B ? Sivu5 : Sivu6);
+    else if (step == Sivu8)
+        PageControl1->ShowStep(Sivu7);
+}
+
+bool TYleisreleForm::BuildFunctionEntities(PageBuild& build) {
+    Tables& tables = *PointTables;
+    const std::optional<int> relay = ExtractPointNumber(ReleCB->currentText());
+    if (!relay || *relay < 1 || *relay > 6) {
+        build.failure = MissingPointMessage(ReleCB->currentText());
+        return false;
+    }
+    QString code = QStringLiteral("R%1F01").arg(*relay);
+    tables.relay[static_cast<size_t>(*relay - 1)].name = ReleEdit->text();
+    if (AikaohjelmatCB->currentText() != NotInUse) {
+        const std::optional<int> q = ExtractPointNumber(AikaohjelmatCB->currentText());
+        if (!q || *q < 1 || *q > Tables::kTimeProgramCount) {
+            build.failure = MissingPointMessage(AikaohjelmatCB->currentText());
+            return false;
+        }
+        code += QStringLiteral("Q%1F01").arg(*q);
+        auto& program = tables.timeprogram[static_cast<size_t>(*q - 1)];
+        if (program.name.isEmpty())
+            program.name = AikaohjelmatEdit->text();
+    }
+    auto leds = [&](IndicationGrid* grid, const NameEdit* edit) {
+        const QString name =
+            edit->text().isEmpty() ? QStringLiteral("Led indikointi") : edit->text();
+        for (int n : grid->Checked()) {
+            code += QStringLiteral("D%1").arg(n);
+            tables.led[static_cast<size_t>(n - 1)].name = name;
+        }
+    };
+    leds(RelayLedBoxes, ReleIndEdit);
+    for (int n : SlaveRelayBoxes->Checked()) {
+        code += QStringLiteral("R%1").arg(n);
+        tables.relay[static_cast<size_t>(n - 1)].name = OrjareleEdit->text();
+    }
+    bool bus = false;
+    struct Switch {
+        QComboBox* combo;
+        int code;
+        NameEdit* name;
+        NameEdit* ledName;
+        IndicationGrid* leds;
+    };
+    for (const Switch& s :
+         {Switch{KP_KytkinCB, kHomeAwayCode, KP_KytkinEdit, KPIndEdit, HomeAwayLedBoxes},
+          Switch{OnKytkinCB, kOnCode, OnKytkinEdit, OnIndEdit, OnSwitchLedBoxes},
+          Switch{OffKytkinCB, kOffCode, OffKytkinEdit, OffIndEdit, OffSwitchLedBoxes}}) {
+        const QString item = s.combo->currentText();
+        if (item.isEmpty() || item == NotInUse || item == NoFreeInputs)
+            continue;
+        const QString token = InputToken(item, s.code, s.name->text(), tables, bus, build.failure);
+        if (token.isEmpty())
+            return false;
+        code += token;
+        leds(s.leds, s.ledName);
+    }
+    if (bus && !Context.ReachedThroughVXnet())
+        build.notices << BusReminder;
+    CONFIGSTRING& record = build.results[0];
+    record.shortName = ShortName;
+    record.longName = ToimintakokEdit->text();
+    record.code = code;
+    build.count = 1;
+    return true;
+}
+
+} // namespace designer
