@@ -88,6 +88,29 @@ public:
     virtual void SetTargetRows(const QString& row1, const QString& row2) = 0;
 };
 
+// What the configuration report shows of the main window, taken as the controls stand.
+struct ReportSnapshot {
+    bool master = false; // CBMasterDev
+    bool vxnet = false;  // CBVXnetDev
+    QString deviceId, address, owner, ownerAddress, serial, version;
+    QString serviceCode, pin; // never shown: the report masks them
+    QString smsCentre, smsCentreNumber;
+    std::array<QString, 4> alarmNames, alarmNumbers;
+    std::array<CONFIGSTRING, 99> entities;
+    QString filePath;          // empty until saved or opened
+    QStringList transferItems; // the texts of BictTreeView's items, in the tree's order
+    QString date;              // today in the short date format
+};
+
+// What the report window reads of the main window and tells it.
+class ReportSource {
+public:
+    virtual ~ReportSource() = default;
+    virtual ReportSnapshot ReportContents() const = 0;
+    // The window's "Sulje" or close box: the main window hides it and raises its button.
+    virtual void ReportClosed() = 0;
+};
+
 // The configuration report (TRaportForm).
 class ReportWindow {
 public:
@@ -95,6 +118,8 @@ public:
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual void ShowReport(Tables* tables) = 0;
+    // The print dialog, then the report to the chosen printer.
+    virtual void Print() = 0;
 };
 
 struct DesignerServices {
@@ -103,7 +128,8 @@ struct DesignerServices {
     std::function<std::unique_ptr<EntityEditor>(QWidget* owner)> createEditor;
     // The main window reads the connect type through the owner it is given.
     std::function<std::unique_ptr<PictureWindow>(QWidget* owner)> createPictureWindow;
-    std::function<std::unique_ptr<ReportWindow>(QWidget* owner)> createReportWindow;
+    std::function<std::unique_ptr<ReportWindow>(QWidget* owner, ReportSource& source)>
+        createReportWindow;
 };
 
 // The factories of this program; empty until the parts that build the windows install them.

@@ -702,7 +702,7 @@ void TMainForm::ConnectHandlers() {
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
 
     connect(RaportBtn, &QToolButton::clicked, this, &TMainForm::RaportBtnClick);
-    connect(PrintMenu, &QAction::triggered, this, &TMainForm::RaportBtnClick);
+    connect(PrintMenu, &QAction::triggered, this, &TMainForm::PrintReportClick);
     connect(ShowReportMenu, &QAction::triggered, this, &TMainForm::RaportBtnClick);
     connect(ShowImageBtn, &QToolButton::clicked, this, &TMainForm::ShowImageBtnClick);
     connect(MenuShowImg, &QAction::triggered, this, &TMainForm::MenuShowImgClick);
@@ -1197,7 +1197,7 @@ void TMainForm::RaportBtnClick() {
         return;
     }
     if (!RaportForm && Services().createReportWindow)
-        RaportForm = Services().createReportWindow(this);
+        RaportForm = Services().createReportWindow(this, *this);
     if (!RaportForm) {
         RaportBtn->setChecked(false);
         ShowNotYetAvailable();

@@ -53,7 +53,10 @@ struct MainFormOptions {
     bool openComSetupsWhenNoCom = true;
 };
 
-class TMainForm : public QMainWindow, public DeviceFields, public DesignerContext {
+class TMainForm : public QMainWindow,
+                  public DeviceFields,
+                  public DesignerContext,
+                  public ReportSource {
     Q_OBJECT
 public:
     explicit TMainForm(MainFormOptions options, QWidget* parent = nullptr);
@@ -261,6 +264,10 @@ public:
     int FreeEntitySlots() const override { return EntityList::Size - Doc.Entities.count(); }
     int MessageLanguage() const override { return LanguageSetting; }
 
+    // --- ReportSource ---
+    ReportSnapshot ReportContents() const override;
+    void ReportClosed() override { RaportBtnClick(); }
+
     // The operators of GSMOperatorCB and their SMS centres.
     static const QStringList& OperatorNames();
     static const QStringList& OperatorCentreNumbers();
@@ -275,6 +282,8 @@ public slots:
     void VersioCBChange();
     void Timer1Timer();
     void RaportBtnClick();
+    // "Tulosta": the report, shown first when hidden, to the printer.
+    void PrintReportClick();
     void ShowImageBtnClick();
     void MenuShowImgClick();
     void UusiLaite1Click();
