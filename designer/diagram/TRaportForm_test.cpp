@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace designer {
 namespace {
 
@@ -246,6 +248,41 @@ TEST_F(RaportFormFixture, MainWindowShowsRebuildsAndPrintsTheReport) {
     EXPECT_TRUE(printed.contains(QStringLiteral("Katu 5"))) << printed.left(600).toStdString();
     w.PrintReportClick(); // shown: stays shown
     EXPECT_TRUE(w.ReportShown);
+}
+
+} // namespace
+} // namespace designer
+
+namespace designer {
+namespace {
+
+// The window as the user sees it; VX_SCREENSHOT_DIR keeps the picture for looking at.
+TEST_F(RaportFormFixture, PaintsTheReportInTheWindow) {
+    source.snapshot.owner = QStringLiteral("As Oy Esimerkki");
+    source.snapshot.ownerAddress = QString::fromUtf8("Mäkikatu 3, Tampere");
+    source.snapshot.smsCentre = QStringLiteral("Elisa");
+    source.snapshot.smsCentreNumber = QStringLiteral("+358405202000");
+    source.snapshot.alarmNames[0] = QStringLiteral("Huolto");
+    source.snapshot.alarmNumbers[0] = QStringLiteral("0401234567");
+    tables.measure[0].position = QStringLiteral("X1:1");
+    InstallRaportForm(programPath); // the font mapping
+    TRaportForm form(nullptr, source, programPath);
+    form.ShowReport(&tables);
+    form.show();
+    QApplication::processEvents();
+    const QImage image = form.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(570, 700) * image.devicePixelRatio());
+    // Text is drawn: the report area is not one colour.
+    const QRect area = form.ReportEdit->viewport()->geometry().translated(form.ReportEdit->pos());
+    std::set<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 3)
+        for (int x = area.left(); x < area.right(); x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u);
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QString::fromLocal8Bit(dir) + "/raportti.png"));
+    }
 }
 
 } // namespace
