@@ -3,6 +3,7 @@
 
 #include "designer/creation/TManualCreateForm.h"
 #include "designer/creation/TWizardConfigForm.h"
+#include "designer/diagram/TImgForm.h"
 #include "designer/diagram/TRaportForm.h"
 #include "designer/main/TMainForm.h"
 #include "platform/SingleInstance.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     designer::InstallManualCreateForm(options.programPath);
     designer::InstallWizard();
     designer::InstallRaportForm(options.programPath);
+    designer::InstallPictureWindow();
     designer::TMainForm window(options);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window] { platform::ui::RestoreAndRaise(&window); });
