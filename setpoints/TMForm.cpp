@@ -8,14 +8,18 @@
 #include "setpoints/SettingsPicker.h"
 #include "setpoints/TLogForm.h"
 #include "setpoints/TSlaveYhteysForm.h"
+#include "setpoints/TTimeSettingsForm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -289,17 +293,17 @@ void TMForm::CreateComponents() {
 
     connect(TuoBtn, &QPushButton::clicked, this, &TMForm::TuoBtnClick);
     connect(VieBtn, &QPushButton::clicked, this, &TMForm::VieBtnClick);
-    // The report and the clock come with the setpoint file.
+    connect(KelloBtn, &QPushButton::clicked, this, &TMForm::Kelloaika1Click);
     RaportBtn->setEnabled(false);
-    KelloBtn->setEnabled(false);
 }
 
 void TMForm::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Tiedosto"));
     Uusi1 = file->addAction(QStringLiteral("Uusi"), this, &TMForm::ClearAllMenuClick);
-    Avaa1 = file->addAction(QStringLiteral("Avaa"));
-    Tallenna1 = file->addAction(QStringLiteral("Tallenna"));
-    TallennaNimell1 = file->addAction(Text("Tallenna nimellä..."));
+    Avaa1 = file->addAction(QStringLiteral("Avaa"), this, &TMForm::OpenBtnClick);
+    Tallenna1 = file->addAction(QStringLiteral("Tallenna"), this, &TMForm::Tallenna1Click);
+    TallennaNimell1 =
+        file->addAction(Text("Tallenna nimellä..."), this, &TMForm::TallennaNimell1Click);
     Yhteysasetukset1 = file->addAction(QStringLiteral("Yhteysasetukset"));
     file->addSeparator();
     Lopeta1 = file->addAction(QStringLiteral("Lopeta"), this, &TMForm::Lopeta1Click);
@@ -307,12 +311,11 @@ void TMForm::CreateMenus() {
     Vielaitteeseen1 =
         tools->addAction(QStringLiteral("Vie laitteeseen"), this, &TMForm::VieBtnClick);
     Haelaitteesta1 = tools->addAction(QStringLiteral("Hae laitteesta"), this, &TMForm::TuoBtnClick);
-    Kelloaika1 = tools->addAction(QStringLiteral("Kellonaika"));
+    Kelloaika1 = tools->addAction(QStringLiteral("Kellonaika"), this, &TMForm::Kelloaika1Click);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Ohje"));
     Tietojaohjelmasta1 = help->addAction(QStringLiteral("Tietoja ohjelmasta"), this,
                                          &TMForm::Tietojaohjelmasta1Click);
-    for (QAction* a : {Avaa1, Tallenna1, TallennaNimell1, Yhteysasetukset1, Kelloaika1})
-        a->setEnabled(false);
+    Yhteysasetukset1->setEnabled(false);
 }
 
 bool TMForm::ParseCommandLine() {
@@ -529,7 +532,9 @@ bool TMForm::ActionBusAddress(int* address) {
 void TMForm::SetCommandsEnabled(bool enabled) {
     for (QPushButton* b : {TuoBtn, VieBtn})
         b->setEnabled(enabled);
-    for (QAction* a : {Uusi1, Lopeta1, Vielaitteeseen1, Haelaitteesta1, Tietojaohjelmasta1})
+    KelloBtn->setEnabled(enabled);
+    for (QAction* a : {Uusi1, Avaa1, Tallenna1, TallennaNimell1, Lopeta1, Vielaitteeseen1,
+                       Haelaitteesta1, Kelloaika1, Tietojaohjelmasta1})
         a->setEnabled(enabled);
     LaitetunnusEdit->setEnabled(enabled);
     HuoltokoodiEdit->setEnabled(enabled);
@@ -646,6 +651,100 @@ void TMForm::VieBtnClick() {
 
 void TMForm::ClearAllMenuClick() {
     ClearAll();
+}
+
+SetpointFile TMForm::CurrentFile() const {
+    SetpointFile file;
+    file.deviceId = LaitetunnusEdit->text();
+    file.serviceCode = HuoltokoodiEdit->text();
+    file.busAddress = Role() == BusRole::Master ? 0 : DevAddrUpDown->value();
+    file.model = Model;
+    file.model.owner = OmistajaEdit->text();
+    file.model.address = OsoiteEdit->text();
+    return file;
+}
+
+void TMForm::ShowFile(const SetpointFile& file) {
+    LaitetunnusEdit->setText(file.deviceId);
+    HuoltokoodiEdit->setText(file.serviceCode);
+    if (file.busAddress != 0) {
+        DevAddrUpDown->setValue(file.busAddress);
+        SlaveRB->setChecked(true);
+    } else {
+        MasterRB->setChecked(true);
+    }
+    MasterRBClick();
+    Model = file.model;
+    ShowModel();
+}
+
+QString TMForm::AskFileName(bool save, const QString& preset) {
+    if (options_.fileDialog)
+        return options_.fileDialog(save, preset);
+    const QString filter = QStringLiteral("VX-310 asetusarvotiedosto (*.SEV *.sev)");
+    return save ? QFileDialog::getSaveFileName(this, Text("Tallenna nimellä"), preset, filter)
+                : QFileDialog::getOpenFileName(this, QStringLiteral("Avaa"), preset, filter);
+}
+
+void TMForm::Tallenna1Click() {
+    SaveSettingsFile(false);
+}
+
+void TMForm::TallennaNimell1Click() {
+    SaveSettingsFile(true);
+}
+
+void TMForm::SaveSettingsFile(bool askName) {
+    if (askName || FileName.isEmpty()) {
+        const QString chosen = AskFileName(true, FileName);
+        if (chosen.isEmpty())
+            return;
+        FileName = WithSevExtension(chosen);
+    }
+    QString error;
+    if (!setpoints::SaveSetpointFile(FileName, CurrentFile(), QDateTime::currentDateTime(),
+                                     QLocale::system(), &error)) {
+        FileName.clear();
+        platform::ui::MessageBox(Text("Tiedostoa ei voinut tallentaa! Tiedosto voi olla jonkun "
+                                      "muun sovelluksen käytössä tai hakemistopolku "
+                                      "kirjoitussuojattu."),
+                                 QStringLiteral("Virhe"), Buttons::Ok, Icon::Warning, this);
+    }
+}
+
+void TMForm::OpenBtnClick() {
+    const QString chosen = AskFileName(false, FileName);
+    if (chosen.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const std::optional<SetpointFile> file = ReadSetpointFile(chosen, &error);
+    QApplication::restoreOverrideCursor();
+    if (!file) {
+        platform::ui::MessageBox(Text("Tiedostoa ei voinut avata: ") + error,
+                                 QStringLiteral("Virhe"), Buttons::Ok, Icon::Warning, this);
+        return;
+    }
+    FileName = chosen;
+    ShowFile(*file);
+}
+
+void TMForm::Kelloaika1Click() {
+    int address = 0;
+    if (!ActionBusAddress(&address))
+        return;
+    TLogForm log(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SettingsPicker picker(Hub.link(), address, LaitetunnusEdit->text(), HuoltokoodiEdit->text(),
+                          log.Lines(),
+                          {[] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+                           [](int ms) { Pause(ms); }});
+    QApplication::restoreOverrideCursor();
+    TTimeSettingsForm form(this, picker);
+    if (options_.clockDialog)
+        options_.clockDialog(form);
+    else
+        form.exec();
 }
 
 void TMForm::Tietojaohjelmasta1Click() {

@@ -9,6 +9,7 @@
 // port and window place, the hub (started hidden when none answers) and the 5-second liveness.
 
 #include "common/HubSession.h"
+#include "setpoints/SetpointFile.h"
 #include "setpoints/SetpointModel.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 namespace setpoints {
 
 class TLogForm;
+class TTimeSettingsForm;
 
 struct TunerOptions {
     QStringList arguments; // the command line, program path first
@@ -40,6 +42,11 @@ struct TunerOptions {
     std::function<int(int)> connectionWay;
     // Runs when a device action's log is shown modally (tests press its OK).
     std::function<void(TLogForm&)> modalLog;
+    // Answers the file dialogs instead of showing them (tests): the chosen path, empty for
+    // Peruuta. The arguments say whether it is the save dialog, and the preset name.
+    std::function<QString(bool save, const QString& preset)> fileDialog;
+    // Runs instead of the clock dialog's modal loop (tests press its buttons).
+    std::function<void(TTimeSettingsForm&)> clockDialog;
 };
 
 class TMForm : public QMainWindow {
@@ -60,6 +67,12 @@ public:
     bool ActionBusAddress(int* address);
 
     SetpointModel Model;
+    // The setpoint file of the window, empty until one was opened or saved.
+    QString FileName;
+
+    // The window's contents as a setpoint file, and a read file into the window.
+    SetpointFile CurrentFile() const;
+    void ShowFile(const SetpointFile& file);
 
     // Hub link.
     QString ClientId() const { return QString::fromStdString(Hub.clientId()); }
@@ -128,6 +141,11 @@ public slots:
     void TuoBtnClick();
     void VieBtnClick();
     void ClearAllMenuClick();
+    void Tallenna1Click();
+    void TallennaNimell1Click();
+    void SaveSettingsFile(bool askName);
+    void OpenBtnClick();
+    void Kelloaika1Click();
     void Tietojaohjelmasta1Click();
     void Lopeta1Click();
     void MasterRBClick();
@@ -151,6 +169,7 @@ private:
     void SetCommandsEnabled(bool enabled);
     void ShowLogModally(TLogForm& log);
     BusRole Role() const;
+    QString AskFileName(bool save, const QString& preset);
 
     TunerOptions options_;
     bool wayAnswered_ = false;

@@ -4,6 +4,9 @@
 
 #include "setpoints/TLogForm.h"
 #include "setpoints/TMForm.h"
+#include "setpoints/TTimeSettingsForm.h"
+
+#include "common/ClientConnection.h"
 
 #include "platform/MessageAnswers.h"
 #include "platform/Profile.h"
@@ -270,6 +273,157 @@ TEST_F(TunerWindow, NoHubSaysServerNotFoundInEveryLanguage) {
     EXPECT_EQ(messages[0], u"Server not found");
     EXPECT_FALSE(w.HubConnected);
     EXPECT_FALSE(w.Timer1->isActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TunerWindow, OpensAndSavesSetpointFilesLeavingTheWindowAsItWasOnABadFile) {
+    const std::string sev = "; KELVO VX-310 - SETTINGS\r\n\r\n[DEVICE INFO]\r\nDevice ID = VX07\r\n"
+                            "Service Code = 1111\r\nAddress = 3\r\nOwner = Oy Ab\r\n"
+                            "Owner Address = Tie 2\r\n\r\n[CONFIG]\r\nTK-01 L\xE4mmitys=M1F01\r\n"
+                            "\r\n[SETTINGS]\r\nTK-01 = T1\\21.5\\\xB0"
+                            "C\r\n\r\n"
+                            "[MEASUREMENTS]\r\nM1 = ALARAJA\\-20\\C\r\n\r\n[RELAYS]\r\n"
+                            "R1_DELAY = 12\r\nR1_INV = 1\r\n";
+    copy.writeFile("a.SEV", sev);
+    copy.writeFile("bad.SEV", "not a setpoint file\r\n");
+    QString answer;
+    std::vector<bool> asked;
+    TunerOptions o = Options(false);
+    o.fileDialog = [&](bool save, const QString&) {
+        asked.push_back(save);
+        return answer;
+    };
+    TMForm w(o);
+    answer = QString::fromStdString(copy.path("a.SEV"));
+    w.OpenBtnClick();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(w.LaitetunnusEdit->text(), u"VX07");
+    EXPECT_EQ(w.HuoltokoodiEdit->text(), u"1111");
+    EXPECT_TRUE(w.SlaveRB->isChecked());
+    EXPECT_EQ(w.DevAddrUpDown->value(), 3);
+    EXPECT_EQ(w.OmistajaEdit->text(), u"Oy Ab");
+    ASSERT_EQ(w.FunctionTabs.size(), 1u);
+    EXPECT_EQ(w.FunctionTabs[0].grid->item(0, 1)->text(), u"21.5");
+    EXPECT_EQ(w.tsgME->item(0, 1)->text(), u"ALARAJA");
+    EXPECT_EQ(w.RelaySG->item(0, 1)->text(), u"12");
+
+    answer = QString::fromStdString(copy.path("bad.SEV"));
+    w.OpenBtnClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(answer)) << messages[0].toStdString();
+    EXPECT_EQ(w.LaitetunnusEdit->text(), u"VX07") << "the window is left as it was";
+    EXPECT_EQ(w.FunctionTabs.size(), 1u);
+    EXPECT_EQ(w.FileName, QString::fromStdString(copy.path("a.SEV")));
+
+    // "Tallenna" saves under the opened name without asking; the text is the file's again.
+    asked.clear();
+    w.Tallenna1Click();
+    EXPECT_TRUE(asked.empty());
+    const std::string saved = vxtest::readFile(copy.path("a.SEV"));
+    EXPECT_NE(saved.find("Address = 3\r\nOwner = Oy Ab\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("TK-01 = T1\\21.5\\\xB0"
+                         "C\r\n"),
+              std::string::npos);
+    EXPECT_NE(saved.find("R1_DELAY = 12\r\nR1_INV = 1\r\nR2_DELAY = \r\n"), std::string::npos);
+
+    // "Tallenna nimellä" asks, and appends the extension.
+    answer = QString::fromStdString(copy.path("uusi"));
+    w.TallennaNimell1Click();
+    EXPECT_EQ(asked, std::vector<bool>{true});
+    EXPECT_EQ(w.FileName, answer + ".SEV");
+    const std::string again = vxtest::readFile(copy.path("uusi.SEV"));
+    EXPECT_EQ(again.substr(again.find("[DEVICE INFO]")), saved.substr(saved.find("[DEVICE INFO]")));
+
+    // A save that cannot be written says so and forgets the name.
+    w.FileName = QString::fromStdString(copy.path("no/such/folder/x.SEV"));
+    messages.clear();
+    w.Tallenna1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(u"Tiedostoa ei voinut tallentaa!"));
+    EXPECT_TRUE(w.FileName.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TunerWindow, ClockIsReadAndSetThroughTheHubAndLeavesAnotherClientsLinkOpen) {
+    std::string scenario = kScenario;
+    scenario.insert(scenario.find("ServiceCode"), "Clock=07.03.2026 09:05\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartController(scenario));
+    std::vector<std::function<void(TTimeSettingsForm&)>> steps;
+    TunerOptions o = Options(true);
+    o.clockDialog = [&](TTimeSettingsForm& f) {
+        for (auto& step : steps)
+            step(f);
+    };
+    TMForm w(o);
+    ASSERT_TRUE(w.HubConnected);
+    TClientConnection other("localhost", copy.hubPort());
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.DeviceConnect());
+    auto otherStillReads = [&] {
+        uint8_t buffer[256];
+        int length = 0;
+        return other.GetSNVT(252, buffer, length);
+    };
+
+    steps = {[&](TTimeSettingsForm& f) {
+        f.GetButtonClick();
+        EXPECT_EQ(f.DateEdit->text(), u"07.03.2026");
+        EXPECT_TRUE(f.TimeEdit->text() == u"09:05" || f.TimeEdit->text() == u"09:06")
+            << f.TimeEdit->text().toStdString();
+        EXPECT_EQ(f.StatusBar->currentMessage(), u"Kellonaika haettu");
+        EXPECT_TRUE(otherStillReads()) << "after Hae";
+
+        f.DateEdit->setText("24.12.2026");
+        f.TimeEdit->setText("18:30");
+        f.SetButtonClick();
+        EXPECT_EQ(f.StatusBar->currentMessage(), u"Kellonaika viety laitteelle");
+        EXPECT_TRUE(otherStillReads()) << "after Vie";
+        f.DateEdit->clear();
+        f.GetButtonClick();
+        EXPECT_EQ(f.DateEdit->text(), u"24.12.2026");
+
+        f.DateEdit->setText("31.02.2026");
+        f.SetButtonClick();
+        EXPECT_TRUE(f.StatusBar->currentMessage().isEmpty());
+    }};
+    w.Kelloaika1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], u"Ajan vieminen laitteelle ei onnistunut");
+    EXPECT_TRUE(otherStillReads()) << "after the dialog";
+
+    // A refused identifier: the message, and the fields as they were.
+    messages.clear();
+    w.LaitetunnusEdit->setText("XX99");
+    steps = {[&](TTimeSettingsForm& f) {
+        f.DateEdit->setText("01.01.2026");
+        f.GetButtonClick();
+        EXPECT_EQ(f.DateEdit->text(), u"01.01.2026");
+        f.SetButtonClick();
+    }};
+    w.Kelloaika1Click();
+    EXPECT_EQ(messages, (std::vector<QString>{"Tarkista laitetunnus", "Tarkista laitetunnus"}));
+    EXPECT_TRUE(otherStillReads());
+    other.DeviceDisconnect();
+
+    // No controller answers: nothing is filled in and nothing reads as done.
+    messages.clear();
+    w.LaitetunnusEdit->setText("VX01");
+    controller.stop();
+    steps = {[&](TTimeSettingsForm& f) {
+        f.DateEdit->setText("01.01.2026");
+        f.GetButtonClick();
+        EXPECT_EQ(f.DateEdit->text(), u"01.01.2026");
+        EXPECT_NE(f.StatusBar->currentMessage(), u"Kellonaika haettu");
+        f.SetButtonClick();
+        EXPECT_NE(f.StatusBar->currentMessage(), u"Kellonaika viety laitteelle");
+    }};
+    w.Kelloaika1Click();
 }
 
 } // namespace

@@ -113,7 +113,8 @@ enum class Keyword {
     Aset,
     Mitt,
     Asetusarvot,
-    Sys
+    Sys,
+    Kello
 };
 
 struct KeywordName {
@@ -135,6 +136,7 @@ const KeywordName kKeywords[] = {
     {"MITT", 4, Keyword::Mitt},
     {"ASETUSARVOT", 11, Keyword::Asetusarvot},
     {"*SYS", 4, Keyword::Sys},
+    {"KELLO", 5, Keyword::Kello},
 };
 
 Keyword keywordOf(std::string_view word) {
@@ -453,6 +455,12 @@ private:
             }
             return {
                 settingsPart(s_, aco.arguments, aco.page, aco.code.has_value(), codeAccepted(aco))};
+        case Keyword::Kello:
+            if (!aco.write) {
+                return {"ACO KELLO: " + s_.clockText()};
+            }
+            return {s_.setClock(aco.arguments) ? "ACO KELLO: Muutettu"
+                                               : "Virhe! KELLO: " + aco.arguments};
         case Keyword::Mitt:
             if (!codeAccepted(aco)) {
                 return {codeRefusedAnswer("MITT: ")};

@@ -2,7 +2,7 @@
 
 // The controller's answers to the designer's conversations: "ACO" commands (entities, entity and
 // program lists, bus devices, measurement names and status points, general information, alarm
-// list, protection), "PAR RD"/"PAR WR", "485 INFO"/"BICT"/"STAT" and "IARC QV". Commands and
+// list, protection, clock), "PAR RD"/"PAR WR", "485 INFO"/"BICT"/"STAT" and "IARC QV". Commands and
 // answers are Windows-1252 text; device letter codes in a command are read as their letters.
 //
 // ACO commands have the form  ACO [page ][code ]KEYWORD[: arguments]  or  ACO code <mark>entity.

@@ -361,3 +361,26 @@ TEST(ControllerDeviceTest, AnswersGoOutInDeviceLettersAndBusyEchoesLackTheZeroBy
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControllerClock, ReadsSetsAndRefusesImpossibleTimes) {
+    ControllerState state;
+    ASSERT_TRUE(state.setClock("07.03.2026 09:05"));
+    const std::string read = ask(state, "ACO KELLO");
+    // The clock runs on: at most a minute passed since it was set.
+    EXPECT_TRUE(read == "ACO KELLO: 07.03.2026 09:05" || read == "ACO KELLO: 07.03.2026 09:06")
+        << read;
+    EXPECT_EQ(ask(state, "ACO KELLO: 31.12.2027 23:40"), "ACO KELLO: Muutettu");
+    EXPECT_EQ(ask(state, "ACO KELLO").substr(0, 25), "ACO KELLO: 31.12.2027 23:");
+    for (const char* bad : {"31.04.2026 10:00", "29.02.2027 10:00", "01.13.2026 10:00",
+                            "01.01.2026 24:00", "01.01.2026 10:60", "1.1.2026 10:00", ""}) {
+        const std::string answer = ask(state, std::string("ACO KELLO: ") + bad);
+        EXPECT_EQ(answer.find("Muutettu"), std::string::npos) << bad;
+        EXPECT_NE(answer.find("Virhe"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(ask(state, "ACO KELLO: 29.02.2028 00:00"), "ACO KELLO: Muutettu");
+    EXPECT_EQ(ask(state, "ACO KELLO").substr(0, 22), "ACO KELLO: 29.02.2028 ");
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 
 namespace vxsim {
@@ -290,17 +291,122 @@ const SimBusDevice* ControllerState::findBusDevice(const std::string& id) const 
     return nullptr;
 }
 
+namespace {
+
+// Days since 1.1.1970 of a date of the proleptic Gregorian calendar.
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civilFromDays(long long z, int* y, unsigned* m, unsigned* d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
+}
+
+long long localMinutesNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return daysFromCivil(t.tm_year + 1900, static_cast<unsigned>(t.tm_mon + 1),
+                         static_cast<unsigned>(t.tm_mday)) *
+               1440 +
+           t.tm_hour * 60 + t.tm_min;
+}
+
+// "dd.mm.yyyy hh:mm" as minutes since 1.1.1970, or nothing for an impossible date or time.
+std::optional<long long> clockMinutes(const std::string& text) {
+    size_t b = text.find_first_not_of(' ');
+    size_t e = text.find_last_not_of(' ');
+    if (b == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string t = text.substr(b, e - b + 1);
+    if (t.size() != 16 || t[2] != '.' || t[5] != '.' || t[10] != ' ' || t[13] != ':') {
+        return std::nullopt;
+    }
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15}) {
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
+            return std::nullopt;
+        }
+    }
+    const unsigned day = static_cast<unsigned>(std::stoi(t.substr(0, 2)));
+    const unsigned month = static_cast<unsigned>(std::stoi(t.substr(3, 2)));
+    const int year = std::stoi(t.substr(6, 4));
+    const int hour = std::stoi(t.substr(11, 2));
+    const int minute = std::stoi(t.substr(14, 2));
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59) {
+        return std::nullopt;
+    }
+    const long long days = daysFromCivil(year, month, day);
+    int y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(days, &y, &m, &d);
+    if (m != month || d != day) { // 31.4. or 29.2. of a common year
+        return std::nullopt;
+    }
+    return days * 1440 + hour * 60 + minute;
+}
+
+} // namespace
+
+std::string ControllerState::clockText() const {
+    const long long minutes = localMinutesNow() + clockOffsetMinutes;
+    long long days = minutes / 1440;
+    long long rest = minutes % 1440;
+    if (rest < 0) {
+        rest += 1440;
+        --days;
+    }
+    int y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(days, &y, &m, &d);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d", d, m, y,
+                  static_cast<int>(rest / 60), static_cast<int>(rest % 60));
+    return text;
+}
+
+bool ControllerState::setClock(const std::string& text) {
+    const auto minutes = clockMinutes(text);
+    if (!minutes) {
+        return false;
+    }
+    clockOffsetMinutes = *minutes - localMinutesNow();
+    return true;
+}
+
 bool ControllerState::load(const std::string& path, std::string* error) {
     platform::Profile profile(path);
     if (!profile.existed()) {
         return fail(error, path, "the scenario file does not exist");
     }
 
-    static const char* controllerKeys[] = {"ServiceCode",   "DeviceId",        "Pin",
-                                           "Serial",        "OwnerName",       "OwnerAddress",
-                                           "Dip",           "PageLength",      "BusyEcho",
-                                           "SmsCentreName", "SmsCentreNumber", "ReadOnlyParameters",
-                                           "RefusedWrites"};
+    static const char* controllerKeys[] = {"ServiceCode",
+                                           "DeviceId",
+                                           "Pin",
+                                           "Serial",
+                                           "OwnerName",
+                                           "OwnerAddress",
+                                           "Dip",
+                                           "PageLength",
+                                           "BusyEcho",
+                                           "SmsCentreName",
+                                           "SmsCentreNumber",
+                                           "ReadOnlyParameters",
+                                           "RefusedWrites",
+                                           "Clock"};
     for (const auto& key : profile.keys("Controller")) {
         bool known = false;
         for (const char* k : controllerKeys) {
@@ -325,6 +431,10 @@ bool ControllerState::load(const std::string& path, std::string* error) {
         return fail(error, path, "PageLength must be 40 to 249");
     }
     pageLength = static_cast<size_t>(length);
+    const std::string clock = profile.readString("Controller", "Clock", "");
+    if (!clock.empty() && !setClock(clock)) {
+        return fail(error, path, "Clock must be dd.mm.yyyy hh:mm");
+    }
     {
         std::istringstream in(profile.readString("Controller", "ReadOnlyParameters", ""));
         std::string word;

@@ -18,6 +18,7 @@
 //   PageLength=249            the longest answer text of a list page, default 249
 //   BusyEcho=0                this many answers to "PAR RD" repeat the command text first
 //   ReadOnlyParameters=7 120  "PAR WR" of these numbers is refused
+//   Clock=07.03.2026 09:05    the device clock at start ("ACO KELLO"), default the system's
 //   SmsCentreName=VIESTIKESKUS
 //   SmsCentreNumber=+358405202999
 //   RefusedWrites=MITTAUKSET  writes of these keywords are answered "Virhe!" and change nothing
@@ -179,6 +180,14 @@ struct ControllerState {
     std::vector<SimSettingGroup> settings;     // by function, in scenario order
     std::vector<SimSettingGroup> measurements; // adjustable values by channel
     std::array<SimRelay, kSimRelayCount> relays{};
+
+    // The device clock runs with the system's: its time is the local time plus this offset.
+    long long clockOffsetMinutes = 0;
+    // "dd.mm.yyyy hh:mm" of the clock now.
+    std::string clockText() const;
+    // Sets the clock from "dd.mm.yyyy hh:mm" (blanks around ignored); false for an impossible
+    // date or time, and the clock is unchanged.
+    bool setClock(const std::string& text);
 
     ControllerState();
 
