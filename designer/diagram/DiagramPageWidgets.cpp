@@ -83,13 +83,13 @@ void FixedMouse::release(QMouseEvent* event) {
         page_.PaintBox1MouseUp(event->button(), self_.pos() + at(event));
 }
 
-FixedLabel::FixedLabel(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& spec)
-    : QLabel(QString::fromUtf8(spec.text), parent), mouse_(page, *this, spec.mouse) {
-    setObjectName(QString::fromLatin1(spec.name));
-    setGeometry(spec.place);
-    setFont(DiagramFont(QString::fromLatin1(spec.face), spec.pixels, spec.bold));
+FixedLabel::FixedLabel(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& row)
+    : QLabel(QString::fromUtf8(row.text), parent), mouse_(page, *this, row.mouse) {
+    setObjectName(QString::fromLatin1(row.name));
+    setGeometry(row.place);
+    setFont(DiagramFont(QString::fromLatin1(row.face), row.pixels, row.bold));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWordWrap(spec.wraps);
+    setWordWrap(row.wraps);
     setTextFormat(Qt::PlainText);
     setMargin(0);
     setIndent(0);
@@ -97,17 +97,17 @@ FixedLabel::FixedLabel(TKytk_KaavioForm& page, QWidget* parent, const FixedContr
     colours.setColor(QPalette::WindowText, Qt::black);
     colours.setColor(QPalette::Window, Qt::white);
     setPalette(colours);
-    setAutoFillBackground(spec.whiteBackground);
-    setMouseTracking(spec.mouse == MouseRouting::Forwarded);
-    setVisible(spec.shown);
+    setAutoFillBackground(row.whiteBackground);
+    setMouseTracking(row.mouse == MouseRouting::Forwarded);
+    setVisible(row.shown);
 }
 
-FixedPicture::FixedPicture(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& spec)
-    : QWidget(parent), kind_(spec.kind), picture_(spec.picture), mouse_(page, *this, spec.mouse) {
-    setObjectName(QString::fromLatin1(spec.name));
-    setGeometry(spec.place);
-    setMouseTracking(spec.mouse == MouseRouting::Forwarded);
-    setVisible(spec.shown);
+FixedPicture::FixedPicture(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& row)
+    : QWidget(parent), kind_(row.kind), picture_(row.picture), mouse_(page, *this, row.mouse) {
+    setObjectName(QString::fromLatin1(row.name));
+    setGeometry(row.place);
+    setMouseTracking(row.mouse == MouseRouting::Forwarded);
+    setVisible(row.shown);
 }
 
 void FixedPicture::paintEvent(QPaintEvent*) {

@@ -65,7 +65,7 @@ private:
 class FixedLabel : public QLabel {
     Q_OBJECT
 public:
-    FixedLabel(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& spec);
+    FixedLabel(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { mouse_.press(event); }
@@ -81,7 +81,7 @@ private:
 class FixedPicture : public QWidget {
     Q_OBJECT
 public:
-    FixedPicture(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& spec);
+    FixedPicture(TKytk_KaavioForm& page, QWidget* parent, const FixedControlSpec& row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

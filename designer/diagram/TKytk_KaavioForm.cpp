@@ -123,25 +123,25 @@ int TKytk_KaavioForm::PixelsPerInch() const {
 }
 
 void TKytk_KaavioForm::buildFixedControls() {
-    for (const FixedControlSpec& spec : FixedControlSpecs()) {
+    for (const FixedControlSpec& row : FixedControlSpecs()) {
         QWidget* control = nullptr;
-        if (spec.kind == FixedKind::Label)
-            control = new FixedLabel(*this, canvas_, spec);
+        if (row.kind == FixedKind::Label)
+            control = new FixedLabel(*this, canvas_, row);
         else
-            control = new FixedPicture(*this, canvas_, spec);
-        fixed_.insert(QString::fromLatin1(spec.name), control);
+            control = new FixedPicture(*this, canvas_, row);
+        fixed_.insert(QString::fromLatin1(row.name), control);
         watch(control);
     }
 }
 
 void TKytk_KaavioForm::buildTitleBlock() {
-    for (const TitleEditSpec& spec : TitleEditSpecs()) {
+    for (const TitleEditSpec& row : TitleEditSpecs()) {
         auto* edit = new QLineEdit(canvas_);
-        const QString name = QString::fromLatin1(spec.name);
+        const QString name = QString::fromLatin1(row.name);
         edit->setObjectName(name);
-        edit->setGeometry(spec.place);
-        edit->setFont(DiagramFont(QString::fromLatin1(spec.face), spec.pixels, spec.bold));
-        edit->setMaxLength(spec.limit);
+        edit->setGeometry(row.place);
+        edit->setFont(DiagramFont(QString::fromLatin1(row.face), row.pixels, row.bold));
+        edit->setMaxLength(row.limit);
         edit->setFrame(false);
         edit->setText(*titleField(diagram_.titles, name));
         titleEdits_.insert(name, edit);

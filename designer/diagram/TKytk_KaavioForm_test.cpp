@@ -294,23 +294,23 @@ TEST_F(PageTest, DoubleClickOnAFigureAppliesOrKeepsItsPen) {
 
 TEST_F(PageTest, FixedControlsForwardOrSwallowTheMouseAsDeclared) {
     host.tool = DiagramTool::Line;
-    for (const FixedControlSpec& spec : FixedControlSpecs()) {
-        QWidget* control = page.FixedControl(QString::fromLatin1(spec.name));
-        ASSERT_NE(control, nullptr) << spec.name;
-        EXPECT_EQ(control->geometry(), spec.place) << spec.name;
-        EXPECT_EQ(control->isVisibleTo(canvas), spec.shown) << spec.name;
+    for (const FixedControlSpec& row : FixedControlSpecs()) {
+        QWidget* control = page.FixedControl(QString::fromLatin1(row.name));
+        ASSERT_NE(control, nullptr) << row.name;
+        EXPECT_EQ(control->geometry(), row.place) << row.name;
+        EXPECT_EQ(control->isVisibleTo(canvas), row.shown) << row.name;
         control->show();
         page.diagram().figures.clear();
         const QPoint from(1, 1);
-        const QPoint to(spec.place.width() - 2, spec.place.height() - 2);
+        const QPoint to(row.place.width() - 2, row.place.height() - 2);
         drag(control, from, {to}, to);
-        if (spec.mouse == MouseRouting::Forwarded) {
-            ASSERT_EQ(page.diagram().figures.size(), 1u) << spec.name;
+        if (row.mouse == MouseRouting::Forwarded) {
+            ASSERT_EQ(page.diagram().figures.size(), 1u) << row.name;
             const TGraphicBase& f = *page.diagram().figures[0];
-            EXPECT_EQ(QPoint(f.x1, f.y1), spec.place.topLeft() + from) << spec.name;
-            EXPECT_EQ(QPoint(f.x2, f.y2), spec.place.topLeft() + to) << spec.name;
+            EXPECT_EQ(QPoint(f.x1, f.y1), row.place.topLeft() + from) << row.name;
+            EXPECT_EQ(QPoint(f.x2, f.y2), row.place.topLeft() + to) << row.name;
         } else {
-            EXPECT_TRUE(page.diagram().figures.empty()) << spec.name;
+            EXPECT_TRUE(page.diagram().figures.empty()) << row.name;
         }
     }
 }
