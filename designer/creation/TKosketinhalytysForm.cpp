@@ -1,4 +1,5 @@
 #include "designer/creation/TKosketinhalytysForm.h"
+#include "designer/creation/PageWidgets.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -8,40 +9,9 @@
 
 namespace designer {
 
+using namespace pagewidgets;
+
 namespace {
-
-QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines,
-                     bool readOnly = true) {
-    auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(readOnly);
-    return memo;
-}
-
-NameEdit* Edit(QWidget* parent, const QString& name) {
-    auto* edit = new NameEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    return combo;
-}
-
-QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
-
-// Groups and forms close together, so that the input step with its LED grid fits the page.
-template <typename Layout> Layout* Tight(Layout* layout) {
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(2);
-    return layout;
-}
 
 const QString kFirstLineContact = QStringLiteral("Hälytys annetaan, kun kosketintieto (avautuva "
                                                  "tai sulkeutuva) ");

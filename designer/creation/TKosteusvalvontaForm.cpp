@@ -1,4 +1,5 @@
 #include "designer/creation/TKosteusvalvontaForm.h"
+#include "designer/creation/PageWidgets.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -9,53 +10,9 @@
 
 namespace designer {
 
+using namespace pagewidgets;
+
 namespace {
-
-QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines,
-                     bool readOnly = true) {
-    auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(readOnly);
-    return memo;
-}
-
-NameEdit* Edit(QWidget* parent, const QString& name) {
-    auto* edit = new NameEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    return combo;
-}
-
-QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
-
-template <typename Layout> Layout* Tight(Layout* layout) {
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(2);
-    return layout;
-}
-
-// A group with a name edit over an indication grid (or two).
-QVBoxLayout* NamedGrid(QGroupBox* group, NameEdit* edit) {
-    auto* layout = Tight(new QVBoxLayout(group));
-    auto* name = new QFormLayout;
-    name->addRow(QStringLiteral("Nimi:"), edit);
-    layout->addLayout(name);
-    return layout;
-}
-
-const QStringList kLedLegend = {
-    QStringLiteral("Musta = Led vapaasti käytettävissä"),
-    QStringLiteral("Punainen = Led indikointikäytössä, voidaan ottaa rinnakkaisindikointiin"),
-    QStringLiteral("Harmaa = Led muussa käytössä, käyttö estetty")};
 
 constexpr int kDefaultRouting = 5; // immediately to alarm number 3
 constexpr int kSensorCode = 10;

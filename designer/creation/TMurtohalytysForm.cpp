@@ -1,4 +1,5 @@
 #include "designer/creation/TMurtohalytysForm.h"
+#include "designer/creation/PageWidgets.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -7,51 +8,9 @@
 
 namespace designer {
 
+using namespace pagewidgets;
+
 namespace {
-
-QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines) {
-    auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(true);
-    return memo;
-}
-
-NameEdit* Edit(QWidget* parent, const QString& name) {
-    auto* edit = new NameEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    return combo;
-}
-
-QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
-
-template <typename Layout> Layout* Tight(Layout* layout) {
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(2);
-    return layout;
-}
-
-QVBoxLayout* NamedGrid(QGroupBox* group, NameEdit* edit) {
-    auto* layout = Tight(new QVBoxLayout(group));
-    auto* name = new QFormLayout;
-    name->addRow(QStringLiteral("Nimi:"), edit);
-    layout->addLayout(name);
-    return layout;
-}
-
-const QString kLedLegend =
-    QStringLiteral("Musta = Led vapaasti käytettävissä\n"
-                   "Punainen = Led indikointikäytössä, voidaan ottaa rinnakkaisindikointiin\n"
-                   "Harmaa = Led muussa käytössä, käyttö estetty");
 
 constexpr int kDefaultRouting = 4; // immediately to alarm numbers 2 and 3
 constexpr int kLoopCode = 63;
@@ -217,7 +176,7 @@ void TMurtohalytysForm::SetupFunctionPages(const QString& shortName, Tables* tab
     HalytysNroOtsikko->setText(QStringLiteral("Hälytyksen saajan valinta murtohälytykselle"));
     HalytysIndOtsikko->setText(QStringLiteral(
         "Murtohälytyksen led-indikoinnin sekä sireenin ohjausreleen nimeäminen ja valinta"));
-    RLInfo->setPlainText(kLedLegend);
+    RLInfo->setPlainText(kLedLegend.join(u'\n'));
     ReleInfo->setPlainText(
         QStringLiteral("Musta = Rele vapaasti käytettävissä\n"
                        "Punainen = Rele indikointikäytössä, voidaan ottaa rinnakkaisindikointiin\n"
@@ -225,7 +184,7 @@ void TMurtohalytysForm::SetupFunctionPages(const QString& shortName, Tables* tab
     MHOnOffOtsikko->setText(QStringLiteral("Ohisulkijan nimeäminen ja mittauskanavan valinta "
                                            "(ohisulkijan kosketin kiinni = murtovalvonta pois "
                                            "päältä)"));
-    OFLedInfo->setPlainText(kLedLegend);
+    OFLedInfo->setPlainText(kLedLegend.join(u'\n'));
     ValmisOtsikko->setText(QStringLiteral("Toiminto valmis!"));
     MurtoInfo->clear();
     MurtohAnturiEdit->setText(QStringLiteral("Murtohälytyssilmukka"));

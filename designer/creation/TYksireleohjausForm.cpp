@@ -1,7 +1,7 @@
 #include "designer/creation/TYksireleohjausForm.h"
 
 #include "designer/creation/InputToken.h"
-#include "designer/creation/RelayPageWidgets.h"
+#include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFormLayout>
@@ -10,7 +10,7 @@
 
 namespace designer {
 
-using namespace relaypage;
+using namespace pagewidgets;
 
 namespace {
 

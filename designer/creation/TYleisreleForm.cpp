@@ -1,14 +1,14 @@
 #include "designer/creation/TYleisreleForm.h"
 
 #include "designer/creation/InputToken.h"
-#include "designer/creation/RelayPageWidgets.h"
+#include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QVBoxLayout>
 
 namespace designer {
 
-using namespace relaypage;
+using namespace pagewidgets;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The widgets the relay pages are made of: memos, name edits, combos and the titled groups of a
+// The widgets the wizard's pages are made of: memos, name edits, combos and the titled groups of a
 // name over a list or over an indication grid, laid out tight enough for the wizard's page.
 
 #include "designer/creation/PageKit.h"
@@ -12,16 +12,17 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace designer::relaypage {
+namespace designer::pagewidgets {
 
 inline QString u8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-inline QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines = {}) {
+inline QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines = {},
+                            bool readOnly = true) {
     auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
     memo->setObjectName(name);
-    memo->setReadOnly(true);
+    memo->setReadOnly(readOnly);
     return memo;
 }
 
@@ -47,6 +48,15 @@ inline QGroupBox* Group(QWidget* parent, const QString& name, const QString& tit
 template <typename Layout> Layout* Tight(Layout* layout) {
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(2);
+    return layout;
+}
+
+// A group with a name edit over an indication grid (or two).
+inline QVBoxLayout* NamedGrid(QGroupBox* group, NameEdit* edit) {
+    auto* layout = Tight(new QVBoxLayout(group));
+    auto* name = new QFormLayout;
+    name->addRow(QStringLiteral("Nimi:"), edit);
+    layout->addLayout(name);
     return layout;
 }
 
@@ -100,4 +110,4 @@ inline const char* const kGroupWarning =
     "Samaan kolmen releen ryhmään (R1-R3 tai R4-R6) ei saa kytkeä sekaisin heikko- ja "
     "vahvavirtaa!";
 
-} // namespace designer::relaypage
+} // namespace designer::pagewidgets
