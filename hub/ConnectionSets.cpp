@@ -2,19 +2,9 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-int ComNameToNumber(const QString& text) {
-    QString name = text.section('(', 0, 0);
-    name.remove("COM");
-    name.remove(' ');
-    bool ok = false;
-    int number = name.toInt(&ok, 10);
-    return ok ? number : 0;
-}
 
 TConnectionSetsForm::TConnectionSetsForm(std::vector<platform::SerialPortInfo> ports,
                                          QWidget* parent)
@@ -78,8 +68,7 @@ void TConnectionSetsForm::SelectComNumber(int number) {
 }
 
 int TConnectionSetsForm::GetComNumber() const {
-    QRegularExpressionMatch digits = QRegularExpression("\\d+").match(ComCB->currentText());
-    return digits.hasMatch() ? digits.captured().toInt() : 0;
+    return ComNumberIn(ComCB->currentText());
 }
 
 void TConnectionSetsForm::OkBtnClick() {

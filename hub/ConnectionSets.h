@@ -2,6 +2,7 @@
 
 // The COM dialog: the serial ports of the machine in a drop-down list, OK and Peruuta.
 
+#include "common/ComPorts.h"
 #include "platform/SerialPorts.h"
 
 #include <QComboBox>
@@ -10,10 +11,6 @@
 #include <QPushButton>
 
 #include <vector>
-
-// "COM" (upper case) and blanks removed from the port name (the entry up to its path in
-// brackets), the rest read as a decimal number; 0 when that fails.
-int ComNameToNumber(const QString& text);
 
 class TConnectionSetsForm : public QDialog {
     Q_OBJECT

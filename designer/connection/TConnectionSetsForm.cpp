@@ -2,29 +2,11 @@
 
 #include "common/ClientConnection.h"
 #include "designer/document/LanguageFile.h"
-#include "platform/SerialPorts.h"
 
 #include <QHBoxLayout>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-std::function<QList<TConnectionSetsForm::Port>()> TConnectionSetsForm::ListPorts = [] {
-    QList<TConnectionSetsForm::Port> ports;
-    for (const platform::SerialPortInfo& p : platform::ListSerialPorts())
-        ports.append({"COM" + QString::number(p.comNumber), QString::fromStdString(p.device)});
-    return ports;
-};
-
-int ComNameToNumber(const QString& name) {
-    QString rest = name;
-    rest.remove("COM", Qt::CaseSensitive);
-    rest.remove(' ');
-    bool ok = false;
-    int n = rest.toInt(&ok, 10);
-    return ok ? n : 0;
-}
+std::function<QList<TConnectionSetsForm::Port>()> TConnectionSetsForm::ListPorts = MachineComPorts;
 
 TConnectionSetsForm::TConnectionSetsForm(QWidget* owner, TClientConnection* hubLink,
                                          DeviceFields& fields)
@@ -122,20 +104,15 @@ TConnectionSetsForm::~TConnectionSetsForm() {
 
 void TConnectionSetsForm::FillComList() {
     ComCB->clear();
-    QList<Port> ports = ListPorts ? ListPorts() : QList<Port>();
-    std::stable_sort(ports.begin(), ports.end(), [](const Port& a, const Port& b) {
-        return ComNameToNumber(a.name) < ComNameToNumber(b.name);
-    });
+    const QList<Port> ports = SortedComPorts(ListPorts ? ListPorts() : QList<Port>());
     for (const Port& p : ports)
-        ComCB->addItem(p.path.isEmpty() ? p.name : p.name + "  (" + p.path + ")", p.name);
+        ComCB->addItem(ComPortText(p), p.name);
     ComCB->setCurrentIndex(ComCB->count() > 0 ? 0 : -1);
 }
 
 void TConnectionSetsForm::GetComNumber(int& comNumber) const {
-    static const QRegularExpression digits("\\d+");
-    QString text = ComCB->currentIndex() >= 0 ? ComCB->currentData().toString() : QString();
-    QRegularExpressionMatch m = digits.match(text);
-    comNumber = m.hasMatch() ? m.captured().toInt() : 0;
+    comNumber =
+        ComNumberIn(ComCB->currentIndex() >= 0 ? ComCB->currentData().toString() : QString());
 }
 
 bool TConnectionSetsForm::WriteHubComNumber(TClientConnection* hubLink) const {

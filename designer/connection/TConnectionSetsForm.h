@@ -3,6 +3,7 @@
 // "Yhteysasetukset": the serial port that the hub uses, how the PC is cabled (to the master or
 // to the slave) and whether the connection window closes by itself.
 
+#include "common/ComPorts.h"
 #include "common/RadioGroup.h"
 #include "designer/connection/DeviceFields.h"
 
@@ -17,17 +18,10 @@
 
 class TClientConnection;
 
-// The port number of a name such as COM12: every "COM" and blank removed, the rest read as a
-// decimal number; 0 when the rest is not one.
-int ComNameToNumber(const QString& name);
-
 class TConnectionSetsForm : public QDialog {
     Q_OBJECT
 public:
-    struct Port {
-        QString name; // "COM3"
-        QString path; // the device behind it
-    };
+    using Port = ComPort;
     // The serial ports to offer; the platform's port list unless a test sets another.
     static std::function<QList<Port>()> ListPorts;
 
