@@ -6,7 +6,9 @@
 #include "common/TAboutForm.h"
 #include "platform/ui/MessageBox.h"
 #include "setpoints/SettingsPicker.h"
+#include "setpoints/TConnectionSetupForm.h"
 #include "setpoints/TLogForm.h"
+#include "setpoints/TRaportForm.h"
 #include "setpoints/TSlaveYhteysForm.h"
 #include "setpoints/TTimeSettingsForm.h"
 
@@ -294,7 +296,8 @@ void TMForm::CreateComponents() {
     connect(TuoBtn, &QPushButton::clicked, this, &TMForm::TuoBtnClick);
     connect(VieBtn, &QPushButton::clicked, this, &TMForm::VieBtnClick);
     connect(KelloBtn, &QPushButton::clicked, this, &TMForm::Kelloaika1Click);
-    RaportBtn->setEnabled(false);
+    RaportBtn->setCheckable(true);
+    connect(RaportBtn, &QPushButton::clicked, this, &TMForm::RaportBtnClick);
 }
 
 void TMForm::CreateMenus() {
@@ -304,7 +307,8 @@ void TMForm::CreateMenus() {
     Tallenna1 = file->addAction(QStringLiteral("Tallenna"), this, &TMForm::Tallenna1Click);
     TallennaNimell1 =
         file->addAction(Text("Tallenna nimellä..."), this, &TMForm::TallennaNimell1Click);
-    Yhteysasetukset1 = file->addAction(QStringLiteral("Yhteysasetukset"));
+    Yhteysasetukset1 =
+        file->addAction(QStringLiteral("Yhteysasetukset"), this, &TMForm::Yhteysasetukset1Click);
     file->addSeparator();
     Lopeta1 = file->addAction(QStringLiteral("Lopeta"), this, &TMForm::Lopeta1Click);
     QMenu* tools = menuBar()->addMenu(Text("Työkalut"));
@@ -315,7 +319,6 @@ void TMForm::CreateMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("Ohje"));
     Tietojaohjelmasta1 = help->addAction(QStringLiteral("Tietoja ohjelmasta"), this,
                                          &TMForm::Tietojaohjelmasta1Click);
-    Yhteysasetukset1->setEnabled(false);
 }
 
 bool TMForm::ParseCommandLine() {
@@ -400,6 +403,9 @@ void TMForm::ShowModel() {
     ShowMeasurements();
     ShowRelays();
     filling_ = false;
+    // A shown report follows the controller or file that the window now shows.
+    if (RaportShown && RaportForm != nullptr)
+        RaportForm->Fill();
 }
 
 void TMForm::BuildFunctionTabs() {
@@ -533,8 +539,8 @@ void TMForm::SetCommandsEnabled(bool enabled) {
     for (QPushButton* b : {TuoBtn, VieBtn})
         b->setEnabled(enabled);
     KelloBtn->setEnabled(enabled);
-    for (QAction* a : {Uusi1, Avaa1, Tallenna1, TallennaNimell1, Lopeta1, Vielaitteeseen1,
-                       Haelaitteesta1, Kelloaika1, Tietojaohjelmasta1})
+    for (QAction* a : {Uusi1, Avaa1, Tallenna1, TallennaNimell1, Yhteysasetukset1, Lopeta1,
+                       Vielaitteeseen1, Haelaitteesta1, Kelloaika1, Tietojaohjelmasta1})
         a->setEnabled(enabled);
     LaitetunnusEdit->setEnabled(enabled);
     HuoltokoodiEdit->setEnabled(enabled);
@@ -729,6 +735,26 @@ void TMForm::OpenBtnClick() {
     ShowFile(*file);
 }
 
+ReportDevice TMForm::ReportContents() const {
+    return {LaitetunnusEdit->text(), HuoltokoodiEdit->text(), Role() == BusRole::Master,
+            DevAddrEdit->text()};
+}
+
+void TMForm::RaportBtnClick() {
+    if (RaportShown) {
+        RaportShown = false;
+        RaportBtn->setChecked(false);
+        RaportForm->hide();
+        return;
+    }
+    if (RaportForm == nullptr)
+        RaportForm = new TRaportForm(this, options_.programPath);
+    RaportForm->show();
+    RaportForm->Fill();
+    RaportShown = true;
+    RaportBtn->setChecked(true);
+}
+
 void TMForm::Kelloaika1Click() {
     int address = 0;
     if (!ActionBusAddress(&address))
@@ -745,6 +771,37 @@ void TMForm::Kelloaika1Click() {
         options_.clockDialog(form);
     else
         form.exec();
+}
+
+void TMForm::Yhteysasetukset1Click() {
+    const QList<::ComPort> ports =
+        options_.listPorts ? SortedComPorts(options_.listPorts()) : MachineComPorts();
+    int hubCom = 0;
+    std::string com;
+    if (Hub.link() != nullptr && Hub.link()->GetDATA(COM_PORT, com))
+        hubCom = common::HubSession::DecimalOrZero(com.substr(0, com.find('\0')));
+    const bool master = Role() == BusRole::Master;
+    // The bus address is 0 until a slave's way was answered with "cabled to the master".
+    const int way = Role() == BusRole::Slave && wayAnswered_ ? way_ : 1;
+    TConnectionSetupForm form(this, ports, hubCom, master, way);
+    if (options_.connectionSetupDialog)
+        options_.connectionSetupDialog(form);
+    else
+        form.exec();
+    // Peruuta too keeps the chosen way.
+    if (!master)
+        way_ = form.Way();
+    if (form.result() != QDialog::Accepted)
+        return;
+    // With no port listed there is no number: the hub's link is left where it is.
+    if (form.ComNumber() <= 0)
+        return;
+    if (Hub.link() == nullptr || !Hub.link()->SetDATA(COM_PORT, std::to_string(form.ComNumber()))) {
+        platform::ui::MessageBox(Text("COM-porttia ei voitu vaihtaa: yhteyspalvelin ei vastaa."),
+                                 QStringLiteral("Virhe"), Buttons::Ok, Icon::Error, this);
+        return;
+    }
+    ComPort = form.ComNumber();
 }
 
 void TMForm::Tietojaohjelmasta1Click() {

@@ -9,8 +9,10 @@
 // port and window place, the hub (started hidden when none answers) and the 5-second liveness.
 
 #include "common/HubSession.h"
+#include "platform/SerialPorts.h"
 #include "setpoints/SetpointFile.h"
 #include "setpoints/SetpointModel.h"
+#include "setpoints/SetpointReport.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -29,7 +31,9 @@
 
 namespace setpoints {
 
+class TConnectionSetupForm;
 class TLogForm;
+class TRaportForm;
 class TTimeSettingsForm;
 
 struct TunerOptions {
@@ -47,6 +51,11 @@ struct TunerOptions {
     std::function<QString(bool save, const QString& preset)> fileDialog;
     // Runs instead of the clock dialog's modal loop (tests press its buttons).
     std::function<void(TTimeSettingsForm&)> clockDialog;
+    // The serial ports that the connection settings offer; the machine's when unset (tests list
+    // a device folder of their own).
+    std::function<std::vector<platform::SerialPortInfo>()> listPorts;
+    // Runs instead of the connection settings' modal loop (tests press its buttons).
+    std::function<void(TConnectionSetupForm&)> connectionSetupDialog;
 };
 
 class TMForm : public QMainWindow {
@@ -73,6 +82,12 @@ public:
     // The window's contents as a setpoint file, and a read file into the window.
     SetpointFile CurrentFile() const;
     void ShowFile(const SetpointFile& file);
+
+    // The report window, made on first use, and whether it is shown.
+    TRaportForm* RaportForm = nullptr;
+    bool RaportShown = false;
+    // What the report prints of the device page.
+    ReportDevice ReportContents() const;
 
     // Hub link.
     QString ClientId() const { return QString::fromStdString(Hub.clientId()); }
@@ -145,7 +160,9 @@ public slots:
     void TallennaNimell1Click();
     void SaveSettingsFile(bool askName);
     void OpenBtnClick();
+    void RaportBtnClick();
     void Kelloaika1Click();
+    void Yhteysasetukset1Click();
     void Tietojaohjelmasta1Click();
     void Lopeta1Click();
     void MasterRBClick();

@@ -2,15 +2,19 @@
 // fetch, edit and send against the real VX310Hub (which the window starts hidden), kvcom and the
 // simulated controller.
 
+#include "setpoints/TConnectionSetupForm.h"
 #include "setpoints/TLogForm.h"
 #include "setpoints/TMForm.h"
+#include "setpoints/TRaportForm.h"
 #include "setpoints/TTimeSettingsForm.h"
 
 #include "common/ClientConnection.h"
+#include "common/HubProtocol.h"
 
 #include "platform/MessageAnswers.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/TestFolders.h"
@@ -18,8 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QProcess>
+#include <QScreen>
 
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 using namespace setpoints;
@@ -424,6 +433,245 @@ TEST_F(TunerWindow, ClockIsReadAndSetThroughTheHubAndLeavesAnotherClientsLinkOpe
         EXPECT_NE(f.StatusBar->currentMessage(), u"Kellonaika viety laitteelle");
     }};
     w.Kelloaika1Click();
+}
+
+// The copy's device folder with links COM10, COM3 and COM1, and no other serial device.
+std::function<std::vector<platform::SerialPortInfo>()> LinkedPorts(const vxtest::SuiteCopy& copy) {
+    namespace fs = std::filesystem;
+    fs::create_directories(copy.path("nodev"));
+    for (const char* name : {"COM10", "COM3", "COM1"}) {
+        copy.writeFile(std::string("ports/") + name, "");
+        fs::create_symlink(copy.path(std::string("ports/") + name), copy.devices() + "/" + name);
+    }
+    platform::SerialPortsFolders folders;
+    folders.deviceFolder = copy.devices();
+    folders.devFolder = copy.path("nodev");
+    folders.sysTtyFolder = copy.path("nodev");
+    return [folders] { return platform::ListSerialPorts(folders); };
+}
+
+TEST_F(TunerWindow, ConnectionSettingsOfferThePortsInOrderAndOkMovesTheHub) {
+    copy.setIni("VX310Hub.INI", "CONNECTION SETUPS", "Com", "3");
+    TunerOptions o = Options(true);
+    o.listPorts = LinkedPorts(copy);
+    std::function<void(TConnectionSetupForm&)> step;
+    o.connectionSetupDialog = [&](TConnectionSetupForm& f) { step(f); };
+    int preselected = -1;
+    o.connectionWay = [&](int offered) {
+        preselected = offered;
+        return 0;
+    };
+    TMForm w(o);
+    ASSERT_TRUE(w.HubConnected);
+    ASSERT_TRUE(w.Yhteysasetukset1->isEnabled());
+    TClientConnection other("localhost", copy.hubPort());
+    ASSERT_TRUE(other.Connect());
+    auto hubCom = [&] {
+        std::string com;
+        EXPECT_TRUE(other.GetDATA(COM_PORT, com));
+        return com;
+    };
+
+    // Master: the ports in COM order, the hub's selected, the way fixed; OK moves the hub.
+    step = [&](TConnectionSetupForm& f) {
+        EXPECT_EQ(f.windowTitle(), u"Yhteysasetukset");
+        EXPECT_EQ(f.GroupBox1->title(), u"COM Portti");
+        ASSERT_EQ(f.ComCB->count(), 3);
+        EXPECT_EQ(f.ComCB->itemText(0),
+                  "COM1  (" + QString::fromStdString(copy.path("ports/COM1")) + ")");
+        EXPECT_TRUE(f.ComCB->itemText(1).startsWith("COM3  ("));
+        EXPECT_TRUE(f.ComCB->itemText(2).startsWith("COM10  ("));
+        EXPECT_EQ(f.ComCB->currentIndex(), 1) << "the hub's COM3";
+        EXPECT_EQ(f.ComNumber(), 3);
+        EXPECT_EQ(f.YhteystapaRG->ItemIndex(), 0);
+        EXPECT_FALSE(f.YhteystapaRG->isEnabled());
+        f.ComCB->setCurrentIndex(2);
+        f.OkBtn->click();
+    };
+    w.Yhteysasetukset1->trigger();
+    EXPECT_EQ(hubCom(), "10");
+    EXPECT_EQ(w.ComPort, 10);
+
+    // A slave whose way was never answered is at address 0: "to the slave" is preselected.
+    // Peruuta keeps the port but applies the way chosen.
+    w.SlaveRB->click();
+    step = [&](TConnectionSetupForm& f) {
+        EXPECT_EQ(f.ComCB->currentIndex(), 2) << "the hub's COM10";
+        EXPECT_TRUE(f.YhteystapaRG->isEnabled());
+        EXPECT_EQ(f.YhteystapaRG->ItemIndex(), 1);
+        f.YhteystapaRG->Item(0)->click();
+        f.ComCB->setCurrentIndex(0);
+        f.CancelBtn->click();
+    };
+    w.Yhteysasetukset1->trigger();
+    EXPECT_EQ(hubCom(), "10") << "Peruuta writes no port";
+    w.DevAddrUpDown->setValue(4);
+    int address = -1;
+    ASSERT_TRUE(w.ActionBusAddress(&address));
+    EXPECT_EQ(preselected, 0) << "the way of the settings is offered";
+    EXPECT_EQ(address, 4);
+
+    // Answered "to the master": offered again so; "to the slave" with OK makes the address 0.
+    step = [&](TConnectionSetupForm& f) {
+        EXPECT_EQ(f.YhteystapaRG->ItemIndex(), 0);
+        f.YhteystapaRG->Item(1)->click();
+        f.OkBtn->click();
+    };
+    w.Yhteysasetukset1->trigger();
+    ASSERT_TRUE(w.ActionBusAddress(&address));
+    EXPECT_EQ(address, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TunerWindow, ConnectionSettingsWithNoPortListedLeaveTheHubsPortAlone) {
+    TunerOptions o = Options(true);
+    o.listPorts = [] { return std::vector<platform::SerialPortInfo>{}; };
+    o.connectionSetupDialog = [](TConnectionSetupForm& f) {
+        EXPECT_EQ(f.ComCB->count(), 0);
+        EXPECT_EQ(f.ComNumber(), 0);
+        f.OkBtn->click();
+    };
+    TMForm w(o);
+    ASSERT_TRUE(w.HubConnected);
+    const int before = w.ComPort;
+    w.Yhteysasetukset1Click();
+    TClientConnection other("localhost", copy.hubPort());
+    ASSERT_TRUE(other.Connect());
+    std::string com;
+    ASSERT_TRUE(other.GetDATA(COM_PORT, com));
+    EXPECT_EQ(com, std::to_string(before)) << "never COM0";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TunerWindow, ConnectionSettingsWithoutAHubSayTheyCouldNotMoveThePort) {
+    TunerOptions o = Options(false);
+    o.listPorts = LinkedPorts(copy);
+    o.connectionSetupDialog = [](TConnectionSetupForm& f) {
+        EXPECT_EQ(f.ComCB->currentIndex(), 0) << "no hub's number: the first port";
+        f.OkBtn->click();
+    };
+    TMForm w(o);
+    w.Yhteysasetukset1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("COM-porttia ei voitu vaihtaa"));
+    EXPECT_EQ(w.ComPort, 0);
+}
+
+TEST_F(TunerWindow, ReportTogglesFollowsAnOpenedFileWithItsRelaysAndPrintsToPdf) {
+    copy.writeFile("a.SEV", "[DEVICE INFO]\r\nDevice ID = VX07\r\nService Code = 1111\r\n"
+                            "Address = 3\r\nOwner = Oy Ab\r\n\r\n[CONFIG]\r\n"
+                            "TK-01 L\xE4mmitys=M1F01\r\n\r\n[SETTINGS]\r\nTK-01 = T1\\21.5\\C\r\n"
+                            "\r\n[MEASUREMENTS]\r\nM1 = ALARAJA\\-20\\C\r\n\r\n[RELAYS]\r\n"
+                            "R2_DELAY = 12\r\nR2_INV = 1\r\n");
+    TunerOptions o = Options(false);
+    o.fileDialog = [&](bool, const QString&) { return QString::fromStdString(copy.path("a.SEV")); };
+    TMForm w(o);
+    ASSERT_TRUE(w.RaportBtn->isEnabled());
+    w.RaportBtn->click();
+    ASSERT_NE(w.RaportForm, nullptr);
+    EXPECT_TRUE(w.RaportShown);
+    EXPECT_TRUE(w.RaportBtn->isChecked());
+    EXPECT_TRUE(w.RaportForm->isVisible());
+    EXPECT_EQ(w.RaportForm->windowTitle(), u"KELVO VX-310 Asetusarvoraportti");
+    EXPECT_EQ(w.RaportForm->size(), QSize(570, 700));
+    EXPECT_TRUE(w.RaportForm->ReportEdit->isReadOnly());
+    EXPECT_TRUE(w.RaportForm->ReportEdit->toPlainText().contains(u"LAITETUNNUS:     VX01"));
+
+    // Opening a file while it is shown: the report is the file's, with the relays it holds.
+    w.OpenBtnClick();
+    const QString text = w.RaportForm->ReportEdit->toPlainText();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("VÄYLÄOSOITE:     3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QString::fromUtf8("\t\tRele R2:\n\t\tPäästöhidastus = 12 s\n\t\tInvertointi = 1")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"HUOLTOKOODI:     ****"));
+    EXPECT_FALSE(text.contains(u"1111"));
+
+    // Printed as shown, under the caption; the code stays hidden.
+    const QString pdf = QString::fromStdString(copy.path("raportti.pdf"));
+    w.RaportForm->ChoosePrinter = [&](QWidget*) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    };
+    w.RaportForm->PrintBtn->click();
+    EXPECT_TRUE(messages.empty());
+    const QString printed = vxtest::PdfText(pdf);
+    EXPECT_EQ(vxtest::PdfPages(printed), 1) << printed.toStdString();
+    for (const char* expected :
+         {"KELVO VX-310", "LAITTEEN TIEDOT", "LAITETUNNUS:", "VX07", "Oy Ab",
+          "TK-01 Lämmitys=M1F01", "T1 = 21.5 C", "ASETELTAVAT MITTAUKSET", "M1: ALARAJA = -20 C",
+          "RELEIDEN ASETUKSET", "Rele R2:", "Päästöhidastus = 12 s", "Invertointi = 1"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(printed.contains(u"1111"));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Title: +KELVO VX-310 Asetusarvoraportti")));
+
+    // A print that cannot be written says so.
+    w.RaportForm->ChoosePrinter = [&](QWidget*) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(copy.path("no/such/r.pdf")));
+        return printer;
+    };
+    w.RaportForm->PrintBtn->click();
+    EXPECT_EQ(messages, std::vector<QString>{QString::fromUtf8("Tulostaminen epäonnistui")});
+
+    // The button, "Sulje" and the close box hide it; the button shows it again.
+    w.RaportBtn->click();
+    EXPECT_FALSE(w.RaportShown);
+    EXPECT_FALSE(w.RaportBtn->isChecked());
+    EXPECT_FALSE(w.RaportForm->isVisible());
+    w.RaportBtn->click();
+    EXPECT_TRUE(w.RaportForm->isVisible());
+    w.RaportForm->CloseBtn->click();
+    EXPECT_FALSE(w.RaportShown);
+    EXPECT_FALSE(w.RaportBtn->isChecked());
+    EXPECT_FALSE(w.RaportForm->isVisible());
+    w.RaportBtn->click();
+    w.RaportForm->close();
+    EXPECT_FALSE(w.RaportShown);
+    EXPECT_FALSE(w.RaportForm->isVisible());
+    w.RaportForm->close();
+    EXPECT_FALSE(w.RaportShown) << "a close of the hidden window shows nothing";
+}
+
+TEST_F(TunerWindow, ReportWindowKeepsItsPlaceAndCentresOneOffTheScreen) {
+    const QSize screen(1366, 768);
+    const QPoint centre((1366 - 569) / 2, (768 - 755) / 2);
+    const struct {
+        int x, y;
+        QPoint expected;
+    } cases[] = {
+        {-1, -1, centre},         {-1, 10, centre},  {10, -1, centre},
+        {1367, 10, centre},       {10, 769, centre}, {1366, 768, QPoint(1366, 768)},
+        {40, 50, QPoint(40, 50)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TRaportForm::Place(c.x, c.y, screen), c.expected) << c.x << "," << c.y;
+    EXPECT_EQ(TRaportForm::Place(-1, -1, QSize(800, 600)), QPoint(115, 0)) << "never above the top";
+
+    // Through the ini: written at the end, read at the next start.
+    const QRect available = QGuiApplication::primaryScreen()->geometry();
+    const std::string ini = "Settings/VX310Tuner.INI";
+    copy.setIni(ini, "PROGRAM SETUPS", "Raport form Position X", "30");
+    copy.setIni(ini, "PROGRAM SETUPS", "Raport form position Y", "40");
+    {
+        TMForm w(Options(false));
+        w.RaportBtnClick();
+        EXPECT_EQ(w.RaportForm->pos(), QPoint(30, 40));
+        w.RaportForm->move(available.width() / 4, available.height() / 4);
+    }
+    EXPECT_EQ(platform::GetPrivateProfileString("PROGRAM SETUPS", "Raport form Position X", "",
+                                                copy.path(ini)),
+              std::to_string(available.width() / 4));
+    EXPECT_EQ(platform::GetPrivateProfileString("PROGRAM SETUPS", "Raport form Position Y", "",
+                                                copy.path(ini)),
+              std::to_string(available.height() / 4));
 }
 
 } // namespace

@@ -163,11 +163,4 @@ std::vector<ReportLine> BuildReport(const ReportSnapshot& s, const Tables& table
     return w.take();
 }
 
-QString ReportText(const std::vector<ReportLine>& lines) {
-    QStringList texts;
-    for (const ReportLine& l : lines)
-        texts << l.text;
-    return texts.join(u'\n');
-}
-
 } // namespace designer

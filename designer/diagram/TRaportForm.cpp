@@ -1,19 +1,12 @@
 #include "designer/diagram/TRaportForm.h"
 
 #include "designer/document/IniFile.h"
-#include "platform/ui/MessageBox.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,13 +26,6 @@ QPoint PlaceOnScreen(int left, int top, const QRect& available) {
         return wanted.topLeft();
     return {available.x() + std::max(0, (available.width() - FormWidth) / 2),
             available.y() + std::max(0, (available.height() - FormHeight) / 2)};
-}
-
-QFont ReportFont(int pointSize) {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(pointSize);
-    return font;
 }
 
 class ReportWindowHandle : public ReportWindow {
@@ -113,67 +99,15 @@ void TRaportForm::ShowReport(Tables* tables) {
     ReportEdit->clear();
     if (!tables_)
         return;
-    const std::vector<ReportLine> lines = BuildReport(source_.ReportContents(), *tables_);
-    QTextDocument* doc = ReportEdit->document();
-    QTextOption option = doc->defaultTextOption();
-    option.setTabStopDistance(ReportEdit->logicalDpiX() / 2.0); // every half inch
-    option.setWrapMode(QTextOption::NoWrap);
-    doc->setDefaultTextOption(option);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    bool first = true;
-    for (const ReportLine& line : lines) {
-        QTextCharFormat format;
-        format.setFont(ReportFont(line.pointSize));
-        if (!first)
-            cursor.insertBlock(QTextBlockFormat(), format);
-        else
-            cursor.setBlockCharFormat(format);
-        cursor.setCharFormat(format);
-        cursor.insertText(line.text, format);
-        first = false;
-    }
-    cursor.endEditBlock();
-    ReportEdit->moveCursor(QTextCursor::Start);
+    common::ShowReportLines(*ReportEdit, BuildReport(source_.ReportContents(), *tables_));
 }
 
 bool TRaportForm::PrintTo(QPrinter& printer) {
-    printer.setDocName(windowTitle());
-    // Laid out in screen units on pages of the printer's size, then scaled to the printer: a
-    // layout made at the printer's own resolution gives wrong font sizes at high resolutions.
-    std::unique_ptr<QTextDocument> copy(ReportEdit->document()->clone());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
-    const double dpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
-    QTextOption option = copy->defaultTextOption();
-    option.setTabStopDistance(dpiX / 2.0);
-    copy->setDefaultTextOption(option);
-    const QRectF page = printer.pageRect(QPrinter::Inch);
-    copy->setPageSize(QSizeF(page.width() * dpiX, page.height() * dpiY));
-    copy->print(&printer);
-    return printer.printerState() != QPrinter::Error;
+    return common::PrintReport(*ReportEdit->document(), printer, windowTitle());
 }
 
 void TRaportForm::PrintBtnClick() {
-    std::unique_ptr<QPrinter> printer;
-    if (ChoosePrinter) {
-        printer = ChoosePrinter(this);
-    } else {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(printer.get(), this);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-        dialog.setMinMax(1, 9999);
-        if (dialog.exec() != QDialog::Accepted)
-            printer.reset();
-    }
-    if (!printer)
-        return;
-    if (!PrintTo(*printer))
-        platform::ui::MessageBox(QStringLiteral("Tulostaminen epäonnistui"),
-                                 QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Error, this);
+    common::PrintReportAsked(this, *ReportEdit->document(), windowTitle(), ChoosePrinter);
 }
 
 void TRaportForm::CloseBtnClick() {
@@ -188,7 +122,6 @@ void TRaportForm::closeEvent(QCloseEvent* event) {
 }
 
 void InstallRaportForm(const QString& programPath) {
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     Services().createReportWindow = [programPath](QWidget* owner, ReportSource& source) {
         return std::unique_ptr<ReportWindow>(new ReportWindowHandle(owner, source, programPath));
     };

@@ -3,13 +3,13 @@
 #include "designer/document/IniFile.h"
 #include "designer/main/TMainForm.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/QtTestApplication.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -139,17 +139,8 @@ TEST_F(RaportFormFixture, PlaceOffTheScreenOrMissingCentres) {
     }
 }
 
-QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + p.errorString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PdfPages(const QString& text) {
-    return int(text.count(u'\f'));
-}
+using vxtest::PdfPages;
+using vxtest::PdfText;
 
 TEST_F(RaportFormFixture, PrintsEveryPageToPdfWithoutSecrets) {
     TRaportForm form(nullptr, source, programPath);

@@ -3,8 +3,10 @@
 // command line, for a look at them as a user sees them. Run under xvfb-run.
 
 #include "common/TAboutForm.h"
+#include "setpoints/TConnectionSetupForm.h"
 #include "setpoints/TLogForm.h"
 #include "setpoints/TMForm.h"
+#include "setpoints/TRaportForm.h"
 #include "setpoints/TSlaveYhteysForm.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/TestFolders.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -60,6 +63,9 @@ int main(int argc, char** argv) {
     Save(window, folder, "tuner-measurements");
     window.PageControl1->setCurrentWidget(window.ReleetPage);
     Save(window, folder, "tuner-relays");
+    window.RaportBtnClick();
+    Save(*window.RaportForm, folder, "tuner-report");
+    window.RaportBtnClick();
 
     // The log of a fetch with a refused identifier, as it stays up with its OK button.
     window.LaitetunnusEdit->setText("XX99");
@@ -78,5 +84,17 @@ int main(int argc, char** argv) {
     Save(aboutForm, folder, "tuner-about");
     setpoints::TSlaveYhteysForm way(&window);
     Save(way, folder, "tuner-connection-way");
+
+    // The connection settings with the controller's COM1 and two more links in the device folder.
+    for (const char* name : {"COM3", "COM10"}) {
+        copy.writeFile(std::string("ports/") + name, "");
+        std::filesystem::create_symlink(copy.path(std::string("ports/") + name),
+                                        copy.devices() + "/" + name);
+    }
+    platform::SerialPortsFolders ports;
+    ports.deviceFolder = copy.devices();
+    setpoints::TConnectionSetupForm sets(&window, SortedComPorts(platform::ListSerialPorts(ports)),
+                                         window.ComPort, false, 1);
+    Save(sets, folder, "tuner-connection-settings");
     return 0;
 }
