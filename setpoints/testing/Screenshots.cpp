@@ -8,6 +8,7 @@
 #include "setpoints/TMForm.h"
 #include "setpoints/TRaportForm.h"
 #include "setpoints/TSlaveYhteysForm.h"
+#include "setpoints/TTimeSettingsForm.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/TestFolders.h"
 
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
     options.splashWaits = false;
     QStringList log;
     options.modalLog = [&](setpoints::TLogForm& form) { log = form.Lines().lines(); };
+    const QString sev = QString::fromStdString(copy.path("demo.SEV"));
+    options.fileDialog = [&](bool, const QString&) { return sev; };
+    options.clockDialog = [&](setpoints::TTimeSettingsForm& form) {
+        form.GetButtonClick();
+        Save(form, folder, "tuner-clock");
+    };
     setpoints::TMForm window(options);
     window.show();
     Settle();
@@ -65,6 +72,18 @@ int main(int argc, char** argv) {
     Save(window, folder, "tuner-relays");
     window.RaportBtnClick();
     Save(*window.RaportForm, folder, "tuner-report");
+    window.RaportBtnClick();
+    window.Kelloaika1Click();
+
+    // The fetch saved, the window cleared and the file opened again, with its report.
+    window.TallennaNimell1Click();
+    window.ClearAll();
+    window.OpenBtnClick();
+    window.PageControl1->setCurrentWidget(window.ReleetPage);
+    Save(window, folder, "tuner-opened-file");
+    window.RaportBtnClick();
+    window.RaportForm->ReportEdit->moveCursor(QTextCursor::End);
+    Save(*window.RaportForm, folder, "tuner-opened-file-report");
     window.RaportBtnClick();
 
     // The log of a fetch with a refused identifier, as it stays up with its OK button.
