@@ -2,11 +2,17 @@
 
 #include "designer/diagram/TKytk_KaavioForm.h"
 #include "designer/main/TMainForm.h"
+#include "platform/ui/MessageBox.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolBar>
@@ -18,6 +24,11 @@ namespace {
 
 constexpr int kToolBarHeight = 32;
 constexpr int kDefaultWidth = 466;
+
+// The title block's edits, whose frames stay out of a captured diagram.
+constexpr const char* kTitleEdits[] = {"CompanyEdit", "AddressEdit",       "Kohde1Edit",
+                                       "Kohde2Edit",  "Sisalto1Edit",      "Sisalto2Edit",
+                                       "PvmEdit",     "SuunnittelijaEdit", "PiirNroEdit"};
 
 } // namespace
 
@@ -104,6 +115,8 @@ void TImgForm::buildToolBar() {
     connect(ModbusBtn, &QToolButton::clicked, this, [this] { ModbusBtnClick(); });
     connect(GSM_Btn, &QToolButton::clicked, this, [this] { GSM_BtnClick(); });
     connect(MuuntajaBtn, &QToolButton::clicked, this, [this] { MuuntajaBtnClick(); });
+    connect(PrintConfBtn, &QToolButton::clicked, this, [this] { PrintConfBtnClick(); });
+    connect(KopioiBtn, &QToolButton::clicked, this, [this] { KopioiBtnClick(); });
 
     // One group in which all may be up: pressing a button raises the others of the group.
     tools_ = {SelectButton, TextButton, LineButton, BoxButton, PointButton, GroundButton};
@@ -131,6 +144,14 @@ void TImgForm::buildToolBar() {
 
 void TImgForm::buildMenus() {
     QMenu* tiedosto = menuBar()->addMenu(QStringLiteral("Tiedosto"));
+    Viebmpmuodossa1 = tiedosto->addAction(QStringLiteral("Tallenna bmp-muodossa"));
+    Viebmpmuodossa1->setObjectName(QStringLiteral("Viebmpmuodossa1"));
+    connect(Viebmpmuodossa1, &QAction::triggered, this, [this] { Viebmpmuodossa1Click(); });
+    tiedosto->addSeparator();
+    Tulosta1 = tiedosto->addAction(QStringLiteral("Tulosta"));
+    Tulosta1->setObjectName(QStringLiteral("Tulosta1"));
+    connect(Tulosta1, &QAction::triggered, this, [this] { Tulosta1Click(); });
+    tiedosto->addSeparator();
     Sulje1 = tiedosto->addAction(QStringLiteral("Sulje"));
     Sulje1->setObjectName(QStringLiteral("Sulje1"));
     connect(Sulje1, &QAction::triggered, this, [this] { Sulje1Click(); });
@@ -344,6 +365,106 @@ void TImgForm::Pivit1Click() {
     QWidget* surface = page_->PaintBox1();
     surface->hide();
     surface->show();
+}
+
+bool TImgForm::pictureShown() const {
+    return false;
+}
+
+// The page shown: the terminal picture or the diagram, for copy, export and print alike.
+QImage TImgForm::shownPageImage() {
+    return pictureShown() ? TerminalPictureImage() : CaptureDiagram();
+}
+
+QImage TImgForm::CaptureDiagram() {
+    page_->PrepareForCapture();
+    QWidget* canvas = page_->PaintBox1();
+    QImage image(canvas->size(), QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    std::vector<std::pair<QLineEdit*, bool>> framed;
+    for (const char* name : kTitleEdits) {
+        if (QLineEdit* edit = page_->TitleEdit(QString::fromLatin1(name))) {
+            framed.emplace_back(edit, edit->hasFrame());
+            edit->setFrame(false);
+        }
+    }
+    // The margin around the sheet, in the window colour on the screen, is paper in the picture.
+    const bool ownPalette = page_->testAttribute(Qt::WA_SetPalette);
+    const QPalette screen = page_->palette();
+    QPalette paper = screen;
+    paper.setColor(QPalette::Window, Qt::white);
+    page_->setPalette(paper);
+    // Rendered off the screen: the scroll position is not touched.
+    canvas->render(&image);
+    page_->setPalette(ownPalette ? screen : QPalette());
+    for (const auto& [edit, frame] : framed)
+        edit->setFrame(frame);
+    return image;
+}
+
+QImage TImgForm::TerminalPictureImage() {
+    return {};
+}
+
+void TImgForm::PrintConfBtnClick() {
+    PrintPicture(pictureShown() ? PrintMode::TerminalPicture : PrintMode::WiringDiagram);
+}
+
+void TImgForm::Tulosta1Click() {
+    PrintConfBtnClick();
+}
+
+void TImgForm::PrintPicture(PrintMode mode) {
+    std::unique_ptr<QPrinter> printer;
+    if (ChoosePrinter) {
+        printer = ChoosePrinter(this);
+    } else {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPageOrientation(QPageLayout::Portrait);
+        printer->setDocName(windowTitle());
+        QPrintDialog dialog(printer.get(), this);
+        // One page is printed, whatever a range or a selection would say.
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog.setMinMax(1, 1);
+        if (dialog.exec() != QDialog::Accepted)
+            printer.reset();
+    }
+    if (!printer)
+        return;
+    printer->setDocName(windowTitle());
+    const QImage bitmap =
+        mode == PrintMode::TerminalPicture ? TerminalPictureImage() : CaptureDiagram();
+    if (!PrintPictureOn(*printer, mode, bitmap, titles ? *titles : IMGLABELS{}))
+        platform::ui::MessageBox(QString::fromUtf8("Tulostaminen epäonnistui"),
+                                 QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Error, this);
+}
+
+void TImgForm::KopioiBtnClick() {
+    const QImage image = shownPageImage();
+    if (image.isNull()) {
+        platform::ui::ShowMessage(QStringLiteral("Not enough memory"), this);
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void TImgForm::Viebmpmuodossa1Click() {
+    const QString chosen =
+        ChooseBmpName
+            ? ChooseBmpName(this)
+            : QFileDialog::getSaveFileName(this, QStringLiteral("Tallenna nimellä"), QString(),
+                                           QStringLiteral("BMP-tiedosto (*.bmp)"));
+    if (chosen.isEmpty())
+        return;
+    if (!SaveBmp(BmpFileName(chosen), shownPageImage()))
+        platform::ui::MessageBox(QStringLiteral("Kuvan tallennus ei onnistunut"),
+                                 QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::None, this);
 }
 
 void TImgForm::closeEvent(QCloseEvent* event) {

@@ -5,14 +5,20 @@
 // its PictureWindow interface.
 
 #include "designer/diagram/DiagramPageHost.h"
+#include "designer/diagram/PictureOutput.h"
 #include "designer/main/DesignerServices.h"
 
 #include <QMainWindow>
 
+#include <QImage>
+
 #include <array>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QAction;
+class QPrinter;
 class QToolBar;
 class QToolButton;
 
@@ -44,6 +50,8 @@ public:
     QToolButton* BoxButton;
     QToolButton* PointButton;
     QToolButton* GroundButton;
+    QAction* Viebmpmuodossa1;
+    QAction* Tulosta1;
     QAction* Sulje1;
     QAction* Kytkentkuva1;
     QAction* Kytkentkaavio1;
@@ -77,6 +85,23 @@ public:
     void Sulje1Click();
     void Pivit1Click();
 
+    // Output of the page shown: printer, clipboard, BMP file.
+    void PrintConfBtnClick();
+    void Tulosta1Click();
+    void KopioiBtnClick();
+    void Viebmpmuodossa1Click();
+    void PrintPicture(PrintMode mode);
+    // The whole diagram from its origin, without selection marks or title-edit frames, whatever
+    // the scroll position (which stays). Null when there is no memory for it.
+    QImage CaptureDiagram();
+    // The terminal picture whole from its origin; null while the window has no picture page.
+    QImage TerminalPictureImage();
+
+    // Stand in for the print dialog and the save dialog (tests). The printer chooser returns
+    // null when cancelled; the name chooser an empty name.
+    std::function<std::unique_ptr<QPrinter>(QWidget* parent)> ChoosePrinter;
+    std::function<QString(QWidget* parent)> ChooseBmpName;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -86,6 +111,8 @@ private:
     void storeSwitches();
     void showControls(std::initializer_list<const char*> names, bool shown);
     void moveControl(const char* name, int left, int top);
+    bool pictureShown() const;
+    QImage shownPageImage();
 
     TMainForm* owner_;
     Tables* tables = nullptr;

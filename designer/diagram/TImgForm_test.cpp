@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -20,14 +27,16 @@ using namespace designer;
 struct PictureWindowFixture : ::testing::Test {
     QTemporaryDir folder;
     int messages = 0;
+    std::vector<QString> said; // caption|text of each box
     std::unique_ptr<platform::ui::ScopedAnswerer> answerer;
     std::unique_ptr<TMainForm> main;
 
     void SetUp() override {
         QDir(folder.path()).mkpath("Configurator");
         answerer = std::make_unique<platform::ui::ScopedAnswerer>(
-            platform::ui::Answerer([this](const platform::ui::MessageRequest&) {
+            platform::ui::Answerer([this](const platform::ui::MessageRequest& r) {
                 ++messages;
+                said.push_back(r.caption + u'|' + r.text);
                 return platform::IDOK;
             }));
         InstallPictureWindow();
@@ -187,4 +196,214 @@ TEST_F(PictureWindowFixture, WindowPaints) {
     const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         image.save(dir + "/picture-window.png");
+}
+
+namespace {
+
+// The window shown smaller than the diagram, so that the page scrolls.
+TImgForm* ShownSmall(TMainForm& main) {
+    main.ShowImageBtnClick();
+    auto* w = dynamic_cast<TImgForm*>(main.ImgForm.get());
+    if (w) {
+        w->resize(466, 500);
+        QApplication::processEvents();
+    }
+    return w;
+}
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setResolution(150);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    return printer;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("%1 failed").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(PictureWindowFixture, DiagramCaptureIsWholeFromItsOriginWhateverTheScroll) {
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    TKytk_KaavioForm* page = w->Kytk_KaavioForm();
+    page->diagram().figures.push_back(std::make_unique<TLine>(900, 772, 1200, 772));
+    w->Akkuvarmistus->click(); // the wider sheet with the battery unit
+    QApplication::processEvents();
+    const QImage unscrolled = w->CaptureDiagram();
+    ASSERT_FALSE(unscrolled.isNull());
+    EXPECT_EQ(unscrolled.format(), QImage::Format_RGB888);
+    EXPECT_EQ(unscrolled.devicePixelRatio(), 1.0);
+    EXPECT_EQ(unscrolled.size(), page->PaintBox1()->size());
+    EXPECT_EQ(unscrolled.width(), 1182 + TKytk_KaavioForm::kMargin);
+    // The line's far end, beyond the sheet without the battery unit, and the unit itself.
+    EXPECT_LT(qGray(unscrolled.pixel(1195, 772)), 64);
+    int inkOfTheUnit = 0;
+    for (int y = 100; y < 700; ++y)
+        for (int x = 1070; x < 1180; ++x)
+            inkOfTheUnit += qGray(unscrolled.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(inkOfTheUnit, 500);
+
+    page->horizontalScrollBar()->setValue(300);
+    page->verticalScrollBar()->setValue(120);
+    ASSERT_EQ(page->horizontalScrollBar()->value(), 300);
+    ASSERT_EQ(page->verticalScrollBar()->value(), 120);
+    const QImage scrolled = w->CaptureDiagram();
+    EXPECT_EQ(scrolled, unscrolled);
+    EXPECT_EQ(page->horizontalScrollBar()->value(), 300);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 120);
+}
+
+TEST_F(PictureWindowFixture, CaptureLeavesOutSelectionMarksAndTitleEditFrames) {
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    TKytk_KaavioForm* page = w->Kytk_KaavioForm();
+    page->diagram().figures.push_back(std::make_unique<TLine>(100, 450, 300, 450));
+    TGraphicBase& line = *page->diagram().figures.back();
+    const QImage plain = w->CaptureDiagram();
+
+    line.Select();
+    QLineEdit* designer = page->TitleEdit("SuunnittelijaEdit");
+    ASSERT_NE(designer, nullptr);
+    designer->setFrame(true);
+    const QImage image = w->CaptureDiagram();
+    EXPECT_EQ(image, plain);
+    EXPECT_FALSE(line.IsSelected());
+    // The frame is back for the screen.
+    EXPECT_TRUE(designer->hasFrame());
+    EXPECT_FALSE(page->TitleEdit("PvmEdit")->hasFrame());
+    // The margin around the sheet is paper in the picture, the window colour on the screen.
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(Qt::white));
+    EXPECT_EQ(page->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Window));
+    EXPECT_FALSE(page->testAttribute(Qt::WA_SetPalette));
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(PictureWindowFixture, CopyPutsTheDiagramOnTheClipboard) {
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    QGuiApplication::clipboard()->clear();
+    w->KopioiBtn->click();
+    EXPECT_EQ(messages, 0);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB888), w->CaptureDiagram());
+}
+
+TEST_F(PictureWindowFixture, ExportWritesTheCaptureAsBmpUnderTheNameRule) {
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    QAction* save = w->Viebmpmuodossa1;
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), "Tallenna bmp-muodossa");
+    const QString chosen = folder.path() + "/kuva";
+    w->ChooseBmpName = [&](QWidget*) { return chosen; };
+    save->trigger();
+    EXPECT_EQ(messages, 0);
+    const QString path = folder.path() + "/kuva.bmp";
+    ASSERT_TRUE(QFile::exists(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(30);
+    EXPECT_EQ(quint8(header[28]), 24);
+    const QImage back(path, "BMP");
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB888), w->CaptureDiagram());
+    EXPECT_FALSE(QFile::exists(chosen));
+
+    // Cancelled: nothing written, nothing said.
+    w->ChooseBmpName = [](QWidget*) { return QString(); };
+    save->trigger();
+    EXPECT_EQ(messages, 0);
+}
+
+TEST_F(PictureWindowFixture, FailedExportSaysSo) {
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    w->ChooseBmpName = [&](QWidget*) { return folder.path() + "/no/such/folder/kuva.bmp"; };
+    w->Viebmpmuodossa1->trigger();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Virhe|Kuvan tallennus ei onnistunut");
+}
+
+TEST_F(PictureWindowFixture, PrintsTheDiagramShownLandscapeWithoutCodeOrPin) {
+    main->HuoltokoodiEdit->setText("5823");
+    main->PINEdit->setText("6491");
+    main->OmistajaEdit->setText("As Oy Koivurinne");
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    const QString pdf = folder.path() + "/kaavio.pdf";
+    w->ChoosePrinter = [&](QWidget*) { return PdfPrinter(pdf); };
+    // Menu and button alike; the menu's order as the user sees it.
+    QStringList entries;
+    for (QAction* a : w->menuBar()->actions().first()->menu()->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(entries.join(u'|'), "Tallenna bmp-muodossa|-|Tulosta|-|Sulje");
+    w->Tulosta1->trigger();
+    EXPECT_EQ(messages, 0);
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString info = RunTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QString::fromUtf8("VX-310 Kytkentäkuva"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("842 x 595 pts")) << info.toStdString(); // A4 landscape
+    const QString text = RunTool("pdftotext", {pdf, "-"});
+    EXPECT_FALSE(text.contains("failed"));
+    EXPECT_FALSE(text.contains("5823"));
+    EXPECT_FALSE(text.contains("6491"));
+    QFile bytes(pdf);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(bytes.readAll().contains("5823"));
+
+    // The page in the PDF: not blank where the layout puts the picture.
+    const QString png = folder.path() + "/kaavio";
+    RunTool("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height());
+    auto printer = PdfPrinter(pdf);
+    printer->setPageOrientation(QPageLayout::Landscape);
+    const QRect paint = printer->pageLayout().paintRectPixels(150);
+    const QImage capture = w->CaptureDiagram();
+    const PicturePrintLayout layout =
+        LayoutPicturePrint(PrintMode::WiringDiagram, paint.size(), capture.size(), {});
+    ASSERT_EQ(layout.k, 1);
+    // The sheet's frame lines are dark in the capture; the same spots are dark on paper.
+    int darkInCapture = 0, darkOnPaper = 0;
+    for (int y = 0; y < capture.height(); y += 7)
+        for (int x = 0; x < capture.width(); x += 7)
+            if (qGray(capture.pixel(x, y)) < 100) {
+                ++darkInCapture;
+                const QPoint at = paint.topLeft() + layout.picture.topLeft() + QPoint(x, y);
+                // Where the paint rectangle falls between pixels, a line spreads over two.
+                int darkest = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        darkest = std::min(darkest, qGray(page.pixel(at + QPoint(dx, dy))));
+                darkOnPaper += darkest < 160 ? 1 : 0;
+            }
+    EXPECT_GT(darkInCapture, 100);
+    EXPECT_GT(darkOnPaper, darkInCapture * 9 / 10);
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        page.save(dir + "/kytkentakaavio-ikkunasta.png");
+}
+
+TEST_F(PictureWindowFixture, PrintFailureAndCancelledPrint) {
+    TImgForm* w = ShownSmall(*main);
+    ASSERT_NE(w, nullptr);
+    w->ChoosePrinter = [](QWidget*) { return std::unique_ptr<QPrinter>(); };
+    w->PrintConfBtn->click();
+    EXPECT_EQ(messages, 0);
+    w->ChoosePrinter = [&](QWidget*) {
+        return PdfPrinter(folder.path() + "/no/such/folder/kaavio.pdf");
+    };
+    w->PrintConfBtn->click();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], QString::fromUtf8("Virhe|Tulostaminen epäonnistui"));
 }
