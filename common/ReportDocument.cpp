@@ -12,13 +12,6 @@
 
 namespace common {
 
-QString ReportText(const std::vector<ReportLine>& lines) {
-    QStringList texts;
-    for (const ReportLine& line : lines)
-        texts << line.text;
-    return texts.join(u'\n');
-}
-
 QFont ReportFont(int pointSize) {
     static const bool mapped = [] {
         QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));

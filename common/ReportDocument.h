@@ -1,8 +1,9 @@
 #pragma once
 
-// A printed report as lines of text, each with its point size: what the report windows show in a
-// read-only text box and print. The lines are built by plain functions that tests read; the text
-// box and the printer only lay them out.
+// The report windows' text box and printing of report lines (common/ReportLine.h): the lines are
+// built by plain functions that tests read; the text box and the printer only lay them out.
+
+#include "common/ReportLine.h"
 
 #include <QFont>
 #include <QString>
@@ -17,19 +18,6 @@ class QTextEdit;
 class QWidget;
 
 namespace common {
-
-struct ReportLine {
-    QString text; // tabs stand between the columns
-    int pointSize = 11;
-    friend bool operator==(const ReportLine&, const ReportLine&) = default;
-};
-
-inline constexpr int ReportTitleSize = 19;
-inline constexpr int ReportHeadingSize = 14;
-inline constexpr int ReportTextSize = 11;
-
-// The lines joined by newlines, for tests and plain-text use.
-QString ReportText(const std::vector<ReportLine>& lines);
 
 // "Courier New" at the size; Liberation Mono, or another fixed-pitch face, where it is missing.
 QFont ReportFont(int pointSize);

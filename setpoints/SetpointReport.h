@@ -3,7 +3,7 @@
 // The printed setpoint report as lines of text: the device data, every function page with its
 // settings, the adjustable measurements and the relays, built from what the window shows.
 
-#include "common/ReportDocument.h"
+#include "common/ReportLine.h"
 #include "setpoints/SetpointModel.h"
 
 #include <QString>

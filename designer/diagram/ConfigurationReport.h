@@ -3,7 +3,7 @@
 // The configuration report as text: what the report window shows and prints, built from what
 // the main window shows and the document's point tables, without any widget.
 
-#include "common/ReportDocument.h"
+#include "common/ReportLine.h"
 #include "designer/main/DesignerServices.h"
 #include "designer/model/Tables.h"
 

@@ -1,5 +1,6 @@
 #include "designer/diagram/TRaportForm.h"
 
+#include "common/ReportDocument.h"
 #include "designer/document/IniFile.h"
 
 #include <QCloseEvent>
