@@ -3,6 +3,7 @@
 
 #include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
+#include "designer/blocks/TPID_SaatoForm.h"
 #include "designer/creation/PageTesting.h"
 #include "designer/creation/TWizardConfigForm.h"
 
@@ -70,6 +71,35 @@ void EveryStep(TFunctionPageForm& form) {
         Choose(p.NollakytkinCB, QStringLiteral("M6"));
 }
 
+// The PID page with the alarm, the compensator's setpoint, both offset controls and a zero
+// switch; or, with potentiometer, the setpoint from a potentiometer and no alarm.
+void PidSteps(TFunctionPageForm& form, bool potentiometer) {
+    auto& p = static_cast<TPID_SaatoForm&>(form);
+    QWidget* s = p.PageControl1->ActivePage();
+    if (s == p.Sivu4)
+        Choose(p.MittausInputCB, QStringLiteral("M5"));
+    if (s == p.Sivu5 && p.HalytysCB->isChecked() == potentiometer)
+        p.HalytysCB->click();
+    if (s == p.Sivu7 && !p.AlarmLedBoxes->Box(2)->isChecked())
+        p.AlarmLedBoxes->Box(2)->click();
+    if (s == p.Sivu8)
+        Choose(p.HalKuittausInputCB, QStringLiteral("M3"));
+    if (s == p.Sivu9)
+        (potentiometer ? p.PotentiometriRB : p.KompensointiRB)->click();
+    if (s == p.Sivu13)
+        Choose(p.ASPotentiometriCB, QStringLiteral("M4"));
+    if (s == p.Sivu16)
+        p.SuuntaissiirtoRG->Item(potentiometer ? 0 : 3)->click();
+    if (s == p.Sivu18)
+        Choose(p.SSKytkinCB, QStringLiteral("M2"));
+    if (s == p.Sivu19 && !p.SwitchLedBoxes->Box(1)->isChecked())
+        p.SwitchLedBoxes->Box(1)->click();
+    if (s == p.Sivu11)
+        Choose(p.PotentiometriCB, QStringLiteral("M4"));
+    if (s == p.Sivu14)
+        Choose(p.NollakytkinCB, QStringLiteral("M6"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -86,6 +116,14 @@ int main(int argc, char* argv[]) {
     Walk(context, tables, 601, folder, QStringLiteral("compensator"), EveryStep);
     Walk(context, tables, 603, folder, QStringLiteral("pheating"), EveryStep);
     Walk(context, tables, 604, folder, QStringLiteral("pcooling"), [](TFunctionPageForm&) {});
+    Walk(context, tables, 602, folder, QStringLiteral("pid"),
+         [](TFunctionPageForm& form) { PidSteps(form, false); });
+    Walk(context, tables, 605, folder, QStringLiteral("pidcooling"),
+         [](TFunctionPageForm& form) { PidSteps(form, true); });
+    context.version = 243;
+    Walk(context, tables, 602, folder, QStringLiteral("pid243"),
+         [](TFunctionPageForm& form) { PidSteps(form, false); });
+    context.version = 0;
     tables.relay[1] = {"Pumppu", "", 21};
     Walk(context, tables, 110, folder, QStringLiteral("binary"), [](TFunctionPageForm& form) {
         auto& p = static_cast<TBinaarikytkinForm&>(form);

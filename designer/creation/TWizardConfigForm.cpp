@@ -2,6 +2,7 @@
 
 #include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
+#include "designer/blocks/TPID_SaatoForm.h"
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TKosteusvalvontaForm.h"
@@ -65,6 +66,7 @@ const PageClass kPageClasses[] = {
     {PageKind::Binaarikytkin, &Make<TBinaarikytkinForm>, &SetupWithTables<TBinaarikytkinForm>},
     {PageKind::Kompensaattori, &Make<TKompensaattoriForm>, &SetupWithTitle<TKompensaattoriForm>},
     {PageKind::PKompensaattori, &Make<TPKompensaattoriForm>, &SetupWithTitle<TPKompensaattoriForm>},
+    {PageKind::PID_Saato, &Make<TPID_SaatoForm>, &SetupWithTitle<TPID_SaatoForm>},
     {PageKind::Kosketinhalytys, &Make<TKosketinhalytysForm>,
      &SetupWithTitleAndName<TKosketinhalytysForm>},
     {PageKind::Kosteusvalvonta, &Make<TKosteusvalvontaForm>,

@@ -101,10 +101,12 @@ TEST_P(RefusalTest, VersionDecides) {
                                                       : PageKind::Murtohalytys;
         EXPECT_EQ(wizard->LivePageKind(), kind);
         EXPECT_NE(wizard->LivePage(), nullptr);
-    } else if (outcome == "compensator" || outcome == "pcontrol" || outcome == "binary") {
+    } else if (outcome == "compensator" || outcome == "pcontrol" || outcome == "binary" ||
+               outcome == "pid") {
         EXPECT_TRUE(messages.texts.isEmpty());
         EXPECT_EQ(wizard->LivePageKind(), outcome == "compensator" ? PageKind::Kompensaattori
                                           : outcome == "binary"    ? PageKind::Binaarikytkin
+                                          : outcome == "pid"       ? PageKind::PID_Saato
                                                                    : PageKind::PKompensaattori);
         EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "-") {
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{218, 307, "2.4.1"}, RefusalCase{240, 112, "2.4.1"},
                       RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "general"},
                       RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "pcontrol"},
-                      RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "-"},
+                      RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "pid"},
                       RefusalCase{219, 501, "pulse"}, RefusalCase{219, 502, "pulse"},
                       RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "onerelay"},
                       RefusalCase{218, 302, "2.1.9"}, RefusalCase{219, 302, "contact"},
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{0, 301, "burglar"}, RefusalCase{230, 601, "compensator"},
                       RefusalCase{240, 603, "pcontrol"}, RefusalCase{239, 603, "2.4.0"},
                       RefusalCase{229, 601, "2.3.0"}, RefusalCase{241, 110, "binary"},
-                      RefusalCase{240, 110, "2.4.1"}));
+                      RefusalCase{240, 110, "2.4.1"}, RefusalCase{230, 602, "pid"},
+                      RefusalCase{229, 602, "2.3.0"}, RefusalCase{0, 605, "pid"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
