@@ -297,7 +297,8 @@ void PaintAccessory(QPainter& p, AccessoryPicture picture, int w, int h) {
     thinBlackPen(p);
     switch (picture) {
     case AccessoryPicture::GsmModem:
-        p.drawRect(QRect(8, 2, 70, 108)); // modem
+        // The modem's body is wide enough to hold the socket note written on it.
+        p.drawRect(QRect(2, 2, w - 4, 108));
         p.drawLine(70, 2, 70, 0);
         p.drawRect(QRect(60, 112, 20, 14)); // plug transformer
         for (int x : {20, 30, 40})

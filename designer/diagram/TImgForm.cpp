@@ -1,12 +1,20 @@
 #include "designer/diagram/TImgForm.h"
 
+#include "designer/diagram/AccessorySwitches.h"
+#include "designer/diagram/TForm_IO_Names.h"
 #include "designer/diagram/TKytk_KaavioForm.h"
+#include "designer/diagram/TKytk_KuvaForm.h"
 #include "designer/main/TMainForm.h"
+
+#include "designer/diagram/DiagramArt.h"
+#include "designer/document/IniFile.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -14,6 +22,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,22 +42,133 @@ constexpr const char* kTitleEdits[] = {"CompanyEdit", "AddressEdit",       "Kohd
 
 } // namespace
 
-TImgForm::TImgForm(TMainForm* owner) : QMainWindow(nullptr), owner_(owner) {
+TImgForm::TImgForm(TMainForm* owner, const QString& programPath)
+    : QMainWindow(nullptr), owner_(owner), programPath_(programPath) {
     setWindowTitle(QStringLiteral("VX-310 Kytkentäkuva"));
     buildToolBar();
     buildMenus();
-    page_ = new TKytk_KaavioForm(*this, this);
-    setCentralWidget(page_);
-    // Battery backup off at start.
-    Akkuvarmistus->setChecked(false);
-    AkkuvarmistusClick();
-    if (owner_)
-        setGeometry(owner_->x() - kDefaultWidth, owner_->y(), kDefaultWidth, owner_->height());
-    else
-        resize(kDefaultWidth, 600);
+    placeWindow();
+    pages_ = new QStackedWidget(this);
+    setCentralWidget(pages_);
+    CreatePicturePage();
+    CreateDiagramPage();
+    const bool diagramPage =
+        !programPath_.isEmpty() && IniFile(programPath_).ReadDrawingActivePage();
+    if (diagramPage) {
+        NaytaKaavioBtn->setChecked(true);
+        NaytaKaavioBtnClick();
+    } else {
+        NaytaKuvaBtn->setChecked(true);
+        NaytaKuvaBtnClick();
+    }
 }
 
-TImgForm::~TImgForm() = default;
+TImgForm::~TImgForm() {
+    if (programPath_.isEmpty())
+        return;
+    IniFile settings(programPath_);
+    settings.WriteDrawingFormPosition({x(), y(), width(), height()});
+    settings.WriteDrawingActivePage(VisiblePage() == page_);
+}
+
+namespace {
+
+QRect desktop(const QWidget* near) {
+    QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+// The stored place, else 466 wide beside the main window on its left; centred on the desktop
+// when that puts the left or top edge off the screen.
+void TImgForm::placeWindow() {
+    WindowPlace place;
+    if (!programPath_.isEmpty())
+        place = IniFile(programPath_).ReadDrawingFormPosition();
+    QRect wanted(place.left, place.top, place.width, place.height);
+    if (place.width <= 0 && place.height <= 0) {
+        const QRect main = owner_
+                               ? QRect(owner_->x(), owner_->y(), owner_->width(), owner_->height())
+                               : QRect(0, 0, 0, 600);
+        wanted = QRect(main.x() - kDefaultWidth, main.y(), kDefaultWidth, main.height());
+    }
+    if (wanted.left() < 0 || wanted.top() < 0) {
+        const QRect area = desktop(owner_);
+        wanted.moveTopLeft(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+        wanted.moveTopLeft(
+            {std::max(area.left(), wanted.left()), std::max(area.top(), wanted.top())});
+    }
+    resize(wanted.size());
+    move(wanted.topLeft());
+}
+
+// No larger than the sheet shown, with room for the toolbar, menu and scroll bars.
+void TImgForm::limitSize() {
+    const int sheetWidth = page_->BatteryBackupShown() ? kBatterySheetWidth : kSheetWidth;
+    setMaximumSize(sheetWidth + 30, kSheetHeight + 100);
+}
+
+void TImgForm::Palautaoletuskoko1Click() {
+    const QRect main =
+        owner_ ? QRect(owner_->x(), owner_->y(), owner_->width(), owner_->height()) : QRect();
+    resize(kDefaultWidth, main.height() > 0 ? main.height() : height());
+    move(std::max(0, main.x() - width()), main.y());
+}
+
+void TImgForm::CreatePicturePage() {
+    picture_ = new TKytk_KuvaForm(pages_);
+    pages_->addWidget(picture_);
+    picture_->BindTerminalPanels();
+    picturePageMade = true;
+}
+
+void TImgForm::CreateDiagramPage() {
+    page_ = new TKytk_KaavioForm(*this, pages_);
+    pages_->addWidget(page_);
+    // The switches in their design states, battery backup off.
+    accessories() = Accessories{};
+    ApplyAccessories();
+}
+
+QWidget* TImgForm::VisiblePage() const {
+    return pages_->currentWidget();
+}
+
+bool TImgForm::DrawingToolsShown() const {
+    return toolActions_[0]->isVisible();
+}
+
+void TImgForm::showDrawingTools(bool shown) {
+    for (QAction* action : toolActions_)
+        action->setVisible(shown);
+}
+
+void TImgForm::NaytaKuvaBtnClick() {
+    pages_->setCurrentWidget(picture_);
+    Kytkentkuva1->setChecked(true);
+    Kytkentkaavio1->setChecked(false);
+    showDrawingTools(false);
+}
+
+void TImgForm::NaytaKaavioBtnClick() {
+    pages_->setCurrentWidget(page_);
+    Kytkentkaavio1->setChecked(true);
+    Kytkentkuva1->setChecked(false);
+    showDrawingTools(true);
+}
+
+void TImgForm::Kytkentkuva1Click() {
+    NaytaKuvaBtnClick();
+    NaytaKuvaBtn->setChecked(true);
+    NaytaKaavioBtn->setChecked(false);
+}
+
+void TImgForm::Kytkentkaavio1Click() {
+    NaytaKaavioBtnClick();
+    NaytaKuvaBtn->setChecked(false);
+    NaytaKaavioBtn->setChecked(true);
+}
 
 void TImgForm::buildToolBar() {
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
@@ -56,8 +177,10 @@ void TImgForm::buildToolBar() {
     ToolBar1->setFixedHeight(kToolBarHeight);
     QFont small(QStringLiteral("Arial"));
     small.setPixelSize(9);
-    auto button = [this, &small](const char* name, const QString& caption, const QString& hint,
-                                 bool checkable, QStyle::StandardPixmap glyph, bool text) {
+    QAction* added = nullptr;
+    auto button = [this, &small, &added](const char* name, const QString& caption,
+                                         const QString& hint, bool checkable,
+                                         QStyle::StandardPixmap glyph, bool text) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoRaise(true);
@@ -69,7 +192,7 @@ void TImgForm::buildToolBar() {
         } else {
             b->setIcon(style()->standardIcon(glyph));
         }
-        ToolBar1->addWidget(b);
+        added = ToolBar1->addWidget(b);
         return b;
     };
     using SP = QStyle::StandardPixmap;
@@ -96,20 +219,24 @@ void TImgForm::buildToolBar() {
     ToolBar1->addSeparator();
     SelectButton =
         button("SelectButton", {}, QStringLiteral("Valitse"), true, SP::SP_ArrowUp, false);
+    toolActions_[0] = added;
     TextButton =
         button("TextButton", QStringLiteral("A"), QStringLiteral("Teksti"), true, {}, true);
+    toolActions_[1] = added;
     LineButton = button("LineButton", QStringLiteral("/"), QStringLiteral("Viiva"), true, {}, true);
+    toolActions_[2] = added;
     BoxButton =
         button("BoxButton", QStringLiteral("□"), QStringLiteral("Suorakulmio"), true, {}, true);
+    toolActions_[3] = added;
     PointButton =
         button("PointButton", QStringLiteral("Ø"), QStringLiteral("Ruuvi"), true, {}, true);
+    toolActions_[4] = added;
     GroundButton =
         button("GroundButton", QStringLiteral("_|_"), QStringLiteral("Maa"), true, {}, true);
-    Vayla_Btn->setChecked(true);
-    MuuntajaBtn->setChecked(true);
-    GSM_Btn->setChecked(true);
+    toolActions_[5] = added;
     SelectButton->setChecked(true);
-    NaytaKaavioBtn->setChecked(true);
+    connect(NaytaKuvaBtn, &QToolButton::clicked, this, [this] { NaytaKuvaBtnClick(); });
+    connect(NaytaKaavioBtn, &QToolButton::clicked, this, [this] { NaytaKaavioBtnClick(); });
     connect(Akkuvarmistus, &QToolButton::clicked, this, [this] { AkkuvarmistusClick(); });
     connect(Vayla_Btn, &QToolButton::clicked, this, [this] { Vayla_BtnClick(); });
     connect(ModbusBtn, &QToolButton::clicked, this, [this] { ModbusBtnClick(); });
@@ -155,12 +282,23 @@ void TImgForm::buildMenus() {
     Sulje1 = tiedosto->addAction(QStringLiteral("Sulje"));
     Sulje1->setObjectName(QStringLiteral("Sulje1"));
     connect(Sulje1, &QAction::triggered, this, [this] { Sulje1Click(); });
+    QMenu* muokkaa = menuBar()->addMenu(QStringLiteral("Muokkaa"));
+    IO_Names = muokkaa->addAction(QStringLiteral("IO-pisteiden nimet"));
+    IO_Names->setObjectName(QStringLiteral("IO_Names"));
+    connect(IO_Names, &QAction::triggered, this, [this] { IO_NamesClick(); });
     QMenu* nayta = menuBar()->addMenu(QStringLiteral("Näytä"));
     Kytkentkuva1 = nayta->addAction(QStringLiteral("Kytkentäkuva"));
+    Kytkentkuva1->setObjectName(QStringLiteral("Kytkentkuva1"));
     Kytkentkuva1->setCheckable(true);
+    Kytkentkuva1->setChecked(true);
+    connect(Kytkentkuva1, &QAction::triggered, this, [this] { Kytkentkuva1Click(); });
     Kytkentkaavio1 = nayta->addAction(QStringLiteral("Kytkentäkaavio"));
+    Kytkentkaavio1->setObjectName(QStringLiteral("Kytkentkaavio1"));
     Kytkentkaavio1->setCheckable(true);
-    Kytkentkaavio1->setChecked(true);
+    connect(Kytkentkaavio1, &QAction::triggered, this, [this] { Kytkentkaavio1Click(); });
+    Palautaoletuskoko1 = nayta->addAction(QStringLiteral("Palauta oletuskoko"));
+    Palautaoletuskoko1->setObjectName(QStringLiteral("Palautaoletuskoko1"));
+    connect(Palautaoletuskoko1, &QAction::triggered, this, [this] { Palautaoletuskoko1Click(); });
     Pivit1 = nayta->addAction(QStringLiteral("Päivitä"));
     connect(Pivit1, &QAction::triggered, this, [this] { Pivit1Click(); });
 }
@@ -170,55 +308,111 @@ void TImgForm::RefreshFromConfiguration(Tables* newTables, IMGLABELS* newTitles)
         tables = newTables;
     if (newTitles)
         titles = newTitles;
-    if (owner_ && owner_->CBVXnetDev->isChecked()) {
-        ModbusBtn->setChecked(true);
-        ModbusBtnClick();
-    } else if (owner_) {
-        GSM_Btn->setChecked(owner_->CBMasterDev->isChecked());
-        GSM_BtnClick();
+    if (owner_) {
+        accessories() = ApplyConnectionRole(accessories(), owner_->CBVXnetDev->isChecked(),
+                                            owner_->CBMasterDev->isChecked());
+        ApplyAccessories();
     }
-    if (tables)
+    if (tables) {
         page_->SyncNameBoxes(*tables);
+        picture_->FillTerminalPicture(*tables, DeviceIdentifier());
+    }
     refreshed = true;
 }
 
 void TImgForm::NewDiagram() {
+    holdTitles_ = true;
     page_->ClearDiagram();
+    holdTitles_ = false;
+    pushTitles();
+    accessories() = Accessories{};
+    ApplyAccessories();
 }
 
-void TImgForm::storeSwitches() {
-    Accessories& a = page_->diagram().accessories;
-    a.batteryBackup = Akkuvarmistus->isChecked();
-    a.fieldBus = Vayla_Btn->isChecked();
-    a.gsmModem = GSM_Btn->isChecked();
-    a.transformer = MuuntajaBtn->isChecked();
-    a.modbusAdapter = ModbusBtn->isChecked();
+QString TImgForm::DeviceIdentifier() const {
+    return owner_ ? owner_->LaitetunnusEdit->text() : QString();
+}
+
+Accessories& TImgForm::accessories() {
+    return page_->diagram().accessories;
 }
 
 bool TImgForm::SaveDiagramFile(const QString& path) {
-    storeSwitches();
-    return page_->SaveDiagram(path).ok;
+    const DiagramFileResult result = page_->SaveDiagram(path);
+    if (!result.ok)
+        platform::ui::MessageBox(QStringLiteral("Kytkentäkaavion tallennus epäonnistui.\n\n") +
+                                     result.error,
+                                 QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Error, messageParent());
+    return result.ok;
 }
 
+QWidget* TImgForm::messageParent() {
+    if (isVisible() || !owner_)
+        return this;
+    return owner_;
+}
+
+// A configuration without its diagram is normal: then an older diagram of the same name is
+// looked for beside it. A file that is there and refused is shown.
 bool TImgForm::LoadDiagramFile(const QString& path) {
+    holdTitles_ = true;
     page_->ClearDiagram();
-    // Switches that the file does not hold stay as they are.
-    storeSwitches();
-    const bool ok = page_->LoadDiagram(path).ok;
-    if (ok) {
-        const Accessories& a = page_->diagram().accessories;
-        Akkuvarmistus->setChecked(a.batteryBackup);
-        Vayla_Btn->setChecked(a.fieldBus);
-        GSM_Btn->setChecked(a.gsmModem);
-        MuuntajaBtn->setChecked(a.transformer);
-        ModbusBtn->setChecked(a.modbusAdapter);
-        AkkuvarmistusClick();
-        Vayla_BtnClick();
-        GSM_BtnClick();
-        MuuntajaBtnClick();
-        ModbusBtnClick();
+    // Bytes that an older file lacks keep the switches' design states, never the last file's.
+    accessories() = Accessories{};
+    QString file = path;
+    if (!QFileInfo::exists(file)) {
+        const QFileInfo drw(path);
+        file = drw.dir().filePath(drw.completeBaseName() + QStringLiteral(".drv"));
     }
-    return ok;
+    DiagramFileResult result;
+    if (QFileInfo::exists(file)) {
+        result = page_->LoadDiagram(file);
+        if (!result.ok)
+            platform::ui::MessageBox(result.error, QStringLiteral("Virhe"),
+                                     platform::ui::Buttons::Ok, platform::ui::Icon::Error,
+                                     messageParent());
+    }
+    holdTitles_ = false;
+    if (result.ok)
+        pushTitles();
+    else
+        takeTitles();
+    accessories() = Consistent(accessories());
+    ApplyAccessories();
+    if (result.ok && tables) {
+        page_->SyncNameBoxes(*tables);
+        picture_->FillTerminalPicture(*tables, DeviceIdentifier());
+    }
+    return result.ok;
+}
+
+// The diagram's titles as the configuration's, without counting as an edit.
+void TImgForm::pushTitles() {
+    if (!titles)
+        return;
+    const DiagramTitles& t = page_->diagram().titles;
+    (*titles)[IMGLABELS::TargetRow1] = t.Kohde1;
+    (*titles)[IMGLABELS::TargetRow2] = t.Kohde2;
+    (*titles)[IMGLABELS::Date] = t.Pvm;
+    (*titles)[IMGLABELS::Designer] = t.Suunnittelija;
+    (*titles)[IMGLABELS::DrawNo] = t.PiirNro;
+}
+
+// The configuration's titles into the title block, when the diagram brought none.
+void TImgForm::takeTitles() {
+    if (!titles)
+        return;
+    holdTitles_ = true;
+    const std::pair<const char*, int> edits[] = {{"Kohde1Edit", IMGLABELS::TargetRow1},
+                                                 {"Kohde2Edit", IMGLABELS::TargetRow2},
+                                                 {"PvmEdit", IMGLABELS::Date},
+                                                 {"SuunnittelijaEdit", IMGLABELS::Designer},
+                                                 {"PiirNroEdit", IMGLABELS::DrawNo}};
+    for (const auto& [name, field] : edits)
+        if (QLineEdit* edit = page_->TitleEdit(QString::fromLatin1(name)))
+            edit->setText((*titles)[field]);
+    holdTitles_ = false;
 }
 
 void TImgForm::SetTargetRows(const QString& row1, const QString& row2) {
@@ -239,7 +433,7 @@ DiagramTool TImgForm::ToolDown() const {
 
 void TImgForm::SetTitleData(const QString& target1, const QString& target2, const QString& date,
                             const QString& designer, const QString& drawingNumber) {
-    if (!refreshed || !titles)
+    if (!refreshed || !titles || holdTitles_)
         return;
     (*titles)[IMGLABELS::TargetRow1] = target1;
     (*titles)[IMGLABELS::TargetRow2] = target2;
@@ -274,84 +468,90 @@ void TImgForm::moveControl(const char* name, int left, int top) {
         control->move(left < 0 ? control->x() : left, top < 0 ? control->y() : top);
 }
 
+void TImgForm::setSwitch(AccessorySwitch which, bool down) {
+    accessories() = SetAccessorySwitch(accessories(), which, down);
+    ApplyAccessories();
+}
+
 void TImgForm::AkkuvarmistusClick() {
-    const bool down = Akkuvarmistus->isChecked();
-    const bool modem = GSM_Btn->isChecked();
-    if (down) {
-        showControls({"MuuntajaVek"}, false);
-        MuuntajaBtn->setChecked(true);
-        MuuntajaBtn->setEnabled(false);
-        page_->ShowBatteryBackup(true);
-        if (modem) {
-            showControls({"GSMMod_Pow"}, true);
-            showControls({"Label_Modem2", "Label_Modem3", "Label_Modem4", "Label_Modem5"}, false);
-        }
-    } else {
-        page_->ShowBatteryBackup(false);
-        MuuntajaBtn->setEnabled(true);
-        showControls({"GSMMod_Pow"}, false);
-        if (modem)
-            showControls({"Label_Modem2", "Label_Modem3", "Label_Modem4", "Label_Modem5"}, true);
-    }
+    setSwitch(AccessorySwitch::BatteryBackup, Akkuvarmistus->isChecked());
 }
 
 void TImgForm::Vayla_BtnClick() {
-    const bool down = Vayla_Btn->isChecked();
-    if (down) {
-        ModbusBtn->setChecked(false);
-        ModbusBtnClick();
-    }
-    showControls(
-        {"VAYLA", "Label_Vayla1", "Label_Vayla3", "Label_Vayla4", "Label_Vayla5", "PaintBox2"},
-        down);
+    setSwitch(AccessorySwitch::FieldBus, Vayla_Btn->isChecked());
 }
 
 void TImgForm::ModbusBtnClick() {
-    if (ModbusBtn->isChecked()) {
-        if (GSM_Btn->isChecked()) {
-            GSM_Btn->setChecked(false);
-            GSM_BtnClick();
-        }
-        Vayla_Btn->setChecked(false);
-        Vayla_BtnClick();
-        const std::pair<const char*, int> lefts[] = {
-            {"Modb1", 133}, {"Modb2", 144}, {"Modb3", 138}, {"Modb4", 146}, {"Modb5", 135}};
-        for (const auto& [name, left] : lefts)
-            moveControl(name, left, -1);
-        showControls({"Modb1", "Modb2", "Modb3", "Modb4", "Modb5", "Modb6"}, true);
-    } else {
-        showControls({"Modb1", "Modb2", "Modb3", "Modb4", "Modb5", "Modb6"}, false);
-    }
+    setSwitch(AccessorySwitch::ModbusAdapter, ModbusBtn->isChecked());
 }
 
 void TImgForm::GSM_BtnClick() {
-    if (GSM_Btn->isChecked()) {
-        if (ModbusBtn->isChecked()) {
-            ModbusBtn->setChecked(false);
-            ModbusBtnClick();
-        }
-        showControls({"GSMModem", "ModemLabel", "Label_Modem2", "Label_Modem3", "Label_Modem4",
-                      "Label_Modem5", "Label9"},
-                     true);
-        if (Akkuvarmistus->isChecked()) {
-            showControls({"GSMMod_Pow"}, true);
-            showControls({"Label_Modem2", "Label_Modem3", "Label_Modem4", "Label_Modem5"}, false);
-        }
-    } else {
-        showControls({"GSMModem", "ModemLabel", "Label_Modem2", "Label_Modem3", "Label_Modem4",
-                      "Label_Modem5", "Label9", "GSMMod_Pow"},
-                     false);
-    }
+    setSwitch(AccessorySwitch::GsmModem, GSM_Btn->isChecked());
 }
 
 void TImgForm::MuuntajaBtnClick() {
-    if (Akkuvarmistus->isChecked())
+    setSwitch(AccessorySwitch::Transformer, MuuntajaBtn->isChecked());
+}
+
+void TImgForm::ApplyAccessories() {
+    const Accessories& a = accessories();
+    Akkuvarmistus->setChecked(a.batteryBackup);
+    Vayla_Btn->setChecked(a.fieldBus);
+    GSM_Btn->setChecked(a.gsmModem);
+    MuuntajaBtn->setChecked(a.transformer);
+    ModbusBtn->setChecked(a.modbusAdapter);
+    MuuntajaBtn->setEnabled(!a.batteryBackup);
+
+    // Diagram page. The battery unit replaces the transformer and the mains labels.
+    page_->ShowBatteryBackup(a.batteryBackup);
+    showControls({"MuuntajaVek"}, !a.batteryBackup && !a.transformer);
+    if (!a.batteryBackup) {
+        showControls({"SyottoLabel", "Syotto_L_N"}, a.transformer);
+        moveControl("Syotto2Label", a.transformer ? 979 : 965, a.transformer ? 349 : 465);
+        moveControl("Syotto3Label", a.transformer ? 979 : 965, a.transformer ? 361 : 476);
+    }
+    showControls(
+        {"VAYLA", "Label_Vayla1", "Label_Vayla3", "Label_Vayla4", "Label_Vayla5", "PaintBox2"},
+        a.fieldBus);
+    const std::pair<const char*, int> adapterLefts[] = {
+        {"Modb1", 133}, {"Modb2", 144}, {"Modb3", 138}, {"Modb4", 146}, {"Modb5", 135}};
+    for (const auto& [name, left] : adapterLefts)
+        moveControl(name, left, -1);
+    showControls({"Modb1", "Modb2", "Modb3", "Modb4", "Modb5", "Modb6"}, a.modbusAdapter);
+    showControls({"GSMModem", "ModemLabel", "Label9"}, a.gsmModem);
+    // On battery the modem takes its supply from the unit, so the socket note goes.
+    showControls({"Label_Modem2", "Label_Modem3", "Label_Modem4", "Label_Modem5"},
+                 a.gsmModem && !a.batteryBackup);
+    showControls({"GSMMod_Pow"}, a.gsmModem && a.batteryBackup);
+
+    // Terminal picture: a panel for each accessory present, a cover where one is absent. The
+    // modem and the adapter share one panel.
+    picture_->Akku->setVisible(a.batteryBackup);
+    picture_->BatHidden1->setVisible(!a.batteryBackup);
+    picture_->BatHidden2->setVisible(!a.batteryBackup);
+    picture_->RS485->setVisible(a.fieldBus);
+    picture_->BusHidden1->setVisible(!a.fieldBus);
+    picture_->BusHidden2->setVisible(!a.fieldBus);
+    const bool serial = a.gsmModem || a.modbusAdapter;
+    if (a.gsmModem)
+        picture_->GsmModem->SetCaption(QStringLiteral("Modeemi"));
+    else if (a.modbusAdapter)
+        picture_->GsmModem->SetCaption(QStringLiteral("AD300 sovitin"));
+    picture_->GsmModem->setVisible(serial);
+    picture_->ModemHidden1->setVisible(!serial);
+    picture_->ModemHidden2->setVisible(!serial);
+    limitSize();
+}
+
+void TImgForm::IO_NamesClick() {
+    if (!tables)
         return;
-    const bool down = MuuntajaBtn->isChecked();
-    showControls({"MuuntajaVek"}, !down);
-    showControls({"SyottoLabel", "Syotto_L_N"}, down);
-    moveControl("Syotto2Label", down ? 979 : 965, down ? 349 : 465);
-    moveControl("Syotto3Label", down ? 979 : 965, down ? 361 : 476);
+    TForm_IO_Names dialog(this);
+    dialog.FillNames(tables);
+    if (page_->RunDialog(dialog) == QDialog::Accepted) {
+        RefreshFromConfiguration(nullptr, nullptr);
+        ConfigurationChanged();
+    }
 }
 
 void TImgForm::Sulje1Click() {
@@ -368,7 +568,7 @@ void TImgForm::Pivit1Click() {
 }
 
 bool TImgForm::pictureShown() const {
-    return false;
+    return VisiblePage() == picture_;
 }
 
 // The page shown: the terminal picture or the diagram, for copy, export and print alike.
@@ -405,7 +605,14 @@ QImage TImgForm::CaptureDiagram() {
 }
 
 QImage TImgForm::TerminalPictureImage() {
-    return {};
+    QWidget* page = picture_->Page();
+    QImage image(page->size(), QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    // Rendered off the screen: the whole page, whatever the scroll position.
+    page->render(&image);
+    return image;
 }
 
 void TImgForm::PrintConfBtnClick() {
@@ -473,10 +680,10 @@ void TImgForm::closeEvent(QCloseEvent* event) {
     Sulje1Click();
 }
 
-void InstallPictureWindow() {
-    Services().createPictureWindow = [](QWidget* owner) {
+void InstallPictureWindow(const QString& programPath) {
+    Services().createPictureWindow = [programPath](QWidget* owner) {
         return std::unique_ptr<PictureWindow>(
-            std::make_unique<TImgForm>(qobject_cast<TMainForm*>(owner)));
+            std::make_unique<TImgForm>(qobject_cast<TMainForm*>(owner), programPath));
     };
 }
 

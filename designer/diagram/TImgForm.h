@@ -8,9 +8,8 @@
 #include "designer/diagram/PictureOutput.h"
 #include "designer/main/DesignerServices.h"
 
-#include <QMainWindow>
-
 #include <QImage>
+#include <QMainWindow>
 
 #include <array>
 #include <functional>
@@ -19,19 +18,25 @@
 
 class QAction;
 class QPrinter;
+class QStackedWidget;
 class QToolBar;
 class QToolButton;
 
 namespace designer {
 
 class TKytk_KaavioForm;
+class TKytk_KuvaForm;
+struct Accessories;
+enum class AccessorySwitch;
 class TMainForm;
 
 class TImgForm : public QMainWindow, public PictureWindow, public DiagramPageHost {
     Q_OBJECT
 public:
-    // The owner is the main window; its edits and radio buttons are read directly.
-    explicit TImgForm(TMainForm* owner);
+    // The owner is the main window; its edits and radio buttons are read directly. The place
+    // and the page shown are kept in the settings of the program at programPath (none when
+    // empty).
+    explicit TImgForm(TMainForm* owner, const QString& programPath = {});
     ~TImgForm() override;
 
     QToolBar* ToolBar1;
@@ -53,11 +58,17 @@ public:
     QAction* Viebmpmuodossa1;
     QAction* Tulosta1;
     QAction* Sulje1;
+    QAction* IO_Names;
     QAction* Kytkentkuva1;
     QAction* Kytkentkaavio1;
+    QAction* Palautaoletuskoko1;
     QAction* Pivit1;
 
     TKytk_KaavioForm* Kytk_KaavioForm() const { return page_; }
+    TKytk_KuvaForm* Kytk_KuvaForm() const { return picture_; }
+    // The page shown: the terminal picture or the wiring diagram.
+    QWidget* VisiblePage() const;
+    bool DrawingToolsShown() const;
     bool Refreshed() const { return refreshed; }
 
     // --- PictureWindow ---
@@ -82,6 +93,14 @@ public:
     void ModbusBtnClick();
     void GSM_BtnClick();
     void MuuntajaBtnClick();
+    // Shows the switches' state on the buttons and on both pages.
+    void ApplyAccessories();
+    void NaytaKuvaBtnClick();
+    void NaytaKaavioBtnClick();
+    void Kytkentkuva1Click();
+    void Kytkentkaavio1Click();
+    void IO_NamesClick();
+    void Palautaoletuskoko1Click();
     void Sulje1Click();
     void Pivit1Click();
 
@@ -108,21 +127,38 @@ protected:
 private:
     void buildToolBar();
     void buildMenus();
-    void storeSwitches();
+    void CreatePicturePage();
+    void CreateDiagramPage();
+    void showDrawingTools(bool shown);
+    void placeWindow();
+    void limitSize();
+    Accessories& accessories();
+    void setSwitch(AccessorySwitch which, bool down);
+    QString DeviceIdentifier() const;
+    QWidget* messageParent();
+    void pushTitles();
+    void takeTitles();
     void showControls(std::initializer_list<const char*> names, bool shown);
     void moveControl(const char* name, int left, int top);
     bool pictureShown() const;
     QImage shownPageImage();
 
     TMainForm* owner_;
+    QString programPath_;
     Tables* tables = nullptr;
     IMGLABELS* titles = nullptr;
     bool refreshed = false;
+    bool picturePageMade = false;
+    // While the program itself fills the title block, nothing goes to the configuration.
+    bool holdTitles_ = false;
+    QStackedWidget* pages_ = nullptr;
+    TKytk_KuvaForm* picture_ = nullptr;
     TKytk_KaavioForm* page_ = nullptr;
     std::array<QToolButton*, 6> tools_{};
+    std::array<QAction*, 6> toolActions_{};
 };
 
-// Makes the designer's picture window this one.
-void InstallPictureWindow();
+// Makes the designer's picture window this one, with its settings beside programPath.
+void InstallPictureWindow(const QString& programPath = {});
 
 } // namespace designer

@@ -2,6 +2,9 @@
 // kvcom and the simulated controller, all from a private copy of the suite.
 
 #include "designer/connection/TConnectForm.h"
+#include "designer/diagram/TImgForm.h"
+#include "designer/diagram/TKytk_KaavioForm.h"
+#include "designer/diagram/TKytk_KuvaForm.h"
 #include "designer/main/TMainForm.h"
 #include "tests/support/QtTestApplication.h"
 
@@ -171,6 +174,32 @@ TEST_F(EndToEnd, WriteAllThenReadAllThroughTheHubStartedHidden) {
     }
     // The designer was the hub's last client: the hub it started is ended.
     EXPECT_TRUE(ProcessGone(hubPid));
+}
+
+TEST_F(EndToEnd, ReadAllWithThePictureWindowShownNamesItsBoxesAndTerminals) {
+    Start(std::string(Scenario) + "[MeasurementNames]\r\nM3=L\xe4mp\xf6\r\n");
+    struct Installed {
+        Installed() { InstallPictureWindow(); }
+        ~Installed() { Services() = {}; }
+    } installed;
+    TMainForm w(Options());
+    ASSERT_TRUE(w.Hub.registered());
+    w.ShowImageBtnClick();
+    auto* picture = dynamic_cast<TImgForm*>(w.ImgForm.get());
+    ASSERT_NE(picture, nullptr);
+    w.Doc.device.deviceId = "AB12";
+    w.Doc.device.serviceCode = "1234";
+    w.ShowDocument();
+    w.FromHwBtnClick();
+    // The entity read uses M3, whose name comes with it; M1 is not in use.
+    EXPECT_EQ(w.Doc.PointTables.measure[2].name, QString::fromUtf8("Lämpö"));
+    const TKytk_KuvaForm& terminals = *picture->Kytk_KuvaForm();
+    EXPECT_EQ(terminals.Panel_M[2]->Caption(), QString::fromUtf8(" Lämpö"));
+    EXPECT_EQ(terminals.Panel_M[0]->Caption(), " ");
+    EXPECT_EQ(terminals.LaitetunnusLbl->text(), "Laitetunnus: AB12");
+    const auto& box = picture->Kytk_KaavioForm()->diagram().mSlots[2].box;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->NameLinesSpell(QString::fromUtf8("Lämpö")));
 }
 
 TEST_F(EndToEnd, AFailedReadLeavesTheDocumentAsItWas) {

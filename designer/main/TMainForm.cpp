@@ -1244,10 +1244,13 @@ bool TMainForm::SaveConfigFile(bool saveAs) {
         if (ImgForm)
             ImgForm->RefreshFromConfiguration(&Doc.PointTables, &Doc.ImgLabels);
     }
-    if (ImgForm)
-        ImgForm->SaveDiagramFile(Doc.DiagramFileName());
+    // The .310 is written; a diagram that is not keeps the configuration unsaved, so that
+    // closing still asks.
+    const bool diagramSaved = !ImgForm || ImgForm->SaveDiagramFile(Doc.DiagramFileName());
+    if (!diagramSaved)
+        Doc.Modified = true;
     UpdateTitle();
-    return true;
+    return diagramSaved;
 }
 
 void TMainForm::SaveBtnClick() {

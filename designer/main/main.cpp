@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     designer::InstallManualCreateForm(options.programPath);
     designer::InstallWizard();
     designer::InstallRaportForm(options.programPath);
-    designer::InstallPictureWindow();
+    designer::InstallPictureWindow(options.programPath);
     designer::TMainForm window(options);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window] { platform::ui::RestoreAndRaise(&window); });
