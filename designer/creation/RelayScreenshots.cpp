@@ -3,6 +3,7 @@
 
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/PageTesting.h"
+#include "designer/creation/TKaksireleohjausForm.h"
 #include "designer/creation/TWizardConfigForm.h"
 #include "designer/creation/TYksireleohjausForm.h"
 #include "designer/creation/TYleisreleForm.h"
@@ -82,12 +83,25 @@ int main(int argc, char* argv[]) {
     Walk(context, tables, 108, folder, QStringLiteral("fan"), oneRelay(2, 1, -1));
     Walk(context, tables, 107, folder, QStringLiteral("general"));
     Walk(context, tables, 114, folder, QStringLiteral("sauna"));
+    // The two-relay page with the limit and the conflict alarm, so that every step is shown.
+    auto twoRelay = [](TFunctionPageForm& f) {
+        auto& p = static_cast<TKaksireleohjausForm&>(f);
+        QWidget* step = p.PageControl1->ActivePage();
+        if (step == p.Sivu6 && p.MittaustyypitCB->currentIndex() != 1) {
+            p.MittaustyypitCB->setCurrentIndex(1);
+            p.MittaustyypitCBChange();
+        }
+        if (step == p.Sivu8)
+            p.RistiriitaRG->SetItemIndex(1);
+    };
+    Walk(context, tables, 109, folder, QStringLiteral("tworelay"), twoRelay);
     // The general relay page: title groups A, B and C.
     Walk(context, tables, 106, folder, QStringLiteral("doorlock"));
     Walk(context, tables, 201, folder, QStringLiteral("heatdrop"));
     context.version = 243;
     Walk(context, tables, 107, folder, QStringLiteral("general243"));
     Walk(context, tables, 114, folder, QStringLiteral("sauna243"));
+    Walk(context, tables, 109, folder, QStringLiteral("tworelay243"));
     {
         ClipboardNotice notice(
             {QStringLiteral("HUOM!!! Kun olet konfiguroinut laitteen, muuta autolämmityksen "

@@ -4,6 +4,7 @@
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/blocks/TPID_SaatoForm.h"
 #include "designer/creation/ClipboardNotice.h"
+#include "designer/creation/TKaksireleohjausForm.h"
 #include "designer/creation/TKosketinhalytysForm.h"
 #include "designer/creation/TKosteusvalvontaForm.h"
 #include "designer/creation/TMurtohalytysForm.h"
@@ -67,6 +68,8 @@ const PageClass kPageClasses[] = {
     {PageKind::Kompensaattori, &Make<TKompensaattoriForm>, &SetupWithTitle<TKompensaattoriForm>},
     {PageKind::PKompensaattori, &Make<TPKompensaattoriForm>, &SetupWithTitle<TPKompensaattoriForm>},
     {PageKind::PID_Saato, &Make<TPID_SaatoForm>, &SetupWithTitle<TPID_SaatoForm>},
+    {PageKind::Kaksireleohjaus, &Make<TKaksireleohjausForm>,
+     &SetupWithTitleAndName<TKaksireleohjausForm>},
     {PageKind::Kosketinhalytys, &Make<TKosketinhalytysForm>,
      &SetupWithTitleAndName<TKosketinhalytysForm>},
     {PageKind::Kosteusvalvonta, &Make<TKosteusvalvontaForm>,

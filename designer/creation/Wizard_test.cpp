@@ -91,14 +91,17 @@ TEST_P(RefusalTest, VersionDecides) {
     Click(c.id);
     const std::string outcome = c.outcome;
     if (outcome == "pulse" || outcome == "contact" || outcome == "leak" || outcome == "burglar" ||
-        outcome == "general" || outcome == "onerelay") {
+        outcome == "general" || outcome == "onerelay" || outcome == "thermostat" ||
+        outcome == "tworelay") {
         EXPECT_TRUE(messages.texts.isEmpty());
-        const PageKind kind = outcome == "pulse"      ? PageKind::Pulssimittaus
-                              : outcome == "contact"  ? PageKind::Kosketinhalytys
-                              : outcome == "leak"     ? PageKind::Kosteusvalvonta
-                              : outcome == "general"  ? PageKind::Yleisrele
-                              : outcome == "onerelay" ? PageKind::Yksireleohjaus
-                                                      : PageKind::Murtohalytys;
+        const PageKind kind = outcome == "pulse"        ? PageKind::Pulssimittaus
+                              : outcome == "contact"    ? PageKind::Kosketinhalytys
+                              : outcome == "leak"       ? PageKind::Kosteusvalvonta
+                              : outcome == "general"    ? PageKind::Yleisrele
+                              : outcome == "onerelay"   ? PageKind::Yksireleohjaus
+                              : outcome == "tworelay"   ? PageKind::Kaksireleohjaus
+                              : outcome == "thermostat" ? PageKind::TermToiminto
+                                                        : PageKind::Murtohalytys;
         EXPECT_EQ(wizard->LivePageKind(), kind);
         EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "compensator" || outcome == "pcontrol" || outcome == "binary" ||
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{218, 501, "2.1.9"}, RefusalCase{218, 107, "2.1.9"},
                       RefusalCase{218, 307, "2.4.1"}, RefusalCase{240, 112, "2.4.1"},
                       RefusalCase{243, 605, "2.4.4"}, RefusalCase{218, 114, "general"},
-                      RefusalCase{218, 202, "-"}, RefusalCase{0, 604, "pcontrol"},
+                      RefusalCase{218, 202, "-"}, RefusalCase{220, 109, "tworelay"},
+                      RefusalCase{219, 109, "2.2.0"}, RefusalCase{0, 604, "pcontrol"},
                       RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "pid"},
                       RefusalCase{219, 501, "pulse"}, RefusalCase{219, 502, "pulse"},
                       RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "onerelay"},
