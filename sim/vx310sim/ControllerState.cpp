@@ -2,6 +2,7 @@
 
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -118,6 +119,9 @@ bool readGroups(const platform::Profile& profile, const char* section,
 } // namespace
 
 bool isControllerSection(const std::string& section) {
+    if (lower(section) == "channel" || timeProgramNumber(section)) {
+        return true;
+    }
     for (const char* name : kControllerSections) {
         if (lower(section) == lower(name)) {
             return true;
@@ -197,6 +201,16 @@ std::string controllerStateText(const ControllerState& s) {
         const SimRelay& r = s.relays[static_cast<size_t>(k)];
         out << "R" << k + 1 << "=" << r.delay << " " << r.invert << end;
     }
+    for (const SimTimeProgram& p : s.timePrograms) {
+        out << "[" << timeProgramSection(p.number) << "]" << end;
+        for (const auto& [key, value] : timeProgramKeys(p)) {
+            out << key << "=" << value << end;
+        }
+    }
+    out << "[Channel]" << end << "Busy=" << s.channel.busy << end << "Silent=" << s.channel.silent
+        << end << "Unterminated=" << s.channel.unterminated << end
+        << "OtherLetters=" << s.channel.otherLetters << end << "PartLength=" << s.channel.partLength
+        << end;
     return out.str();
 }
 
@@ -387,10 +401,71 @@ bool ControllerState::setClock(const std::string& text) {
     return true;
 }
 
+SimTimeProgram* ControllerState::findTimeProgram(int number) {
+    for (SimTimeProgram& p : timePrograms) {
+        if (p.number == number) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool loadTimePrograms(ControllerState& s, const platform::Profile& profile, const std::string& path,
+                      std::string* error) {
+    for (const std::string& section : profile.sections()) {
+        const auto number = timeProgramNumber(section);
+        if (!number) {
+            continue;
+        }
+        SimTimeProgram* program = s.findTimeProgram(*number);
+        if (!program) {
+            s.timePrograms.push_back(SimTimeProgram{});
+            program = &s.timePrograms.back();
+            program->number = *number;
+        }
+        for (const std::string& key : profile.keys(section)) {
+            std::string why;
+            if (!setTimeProgramKey(*program, key, *profile.value(section, key), &why)) {
+                return fail(error, path, "[" + section + "] " + why);
+            }
+        }
+    }
+    std::sort(s.timePrograms.begin(), s.timePrograms.end(),
+              [](const SimTimeProgram& a, const SimTimeProgram& b) { return a.number < b.number; });
+    for (const std::string& key : profile.keys("Channel")) {
+        const std::string k = lower(key);
+        const long v = profile.readInt("Channel", key, -1);
+        if (k == "partlength") {
+            if (v < 100 || v > 160) {
+                return fail(error, path, "[Channel] PartLength must be 100 to 160");
+            }
+            s.channel.partLength = static_cast<size_t>(v);
+            continue;
+        }
+        bool* flag = k == "busy"           ? &s.channel.busy
+                     : k == "silent"       ? &s.channel.silent
+                     : k == "unterminated" ? &s.channel.unterminated
+                     : k == "otherletters" ? &s.channel.otherLetters
+                                           : nullptr;
+        if (!flag || (v != 0 && v != 1)) {
+            return fail(error, path, "[Channel] " + key + ": unknown key or not 0/1");
+        }
+        *flag = v == 1;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ControllerState::load(const std::string& path, std::string* error) {
     platform::Profile profile(path);
     if (!profile.existed()) {
         return fail(error, path, "the scenario file does not exist");
+    }
+    if (!loadTimePrograms(*this, profile, path, error)) {
+        return false;
     }
 
     static const char* controllerKeys[] = {"ServiceCode",

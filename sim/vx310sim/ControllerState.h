@@ -58,6 +58,12 @@
 //
 //   [Relays]                  R1 ... R6 = release delay in seconds, inversion (0 or 1)
 //   R1=12 0
+//
+//   [TimeProgram Q1] ...      time programs (TimePrograms.h)
+//   [Channel] ...             the message channel's behaviour (MessageChannel.h)
+
+#include "sim/vx310sim/MessageChannel.h"
+#include "sim/vx310sim/TimePrograms.h"
 
 #include <array>
 #include <map>
@@ -180,6 +186,13 @@ struct ControllerState {
     std::vector<SimSettingGroup> settings;     // by function, in scenario order
     std::vector<SimSettingGroup> measurements; // adjustable values by channel
     std::array<SimRelay, kSimRelayCount> relays{};
+
+    // The time programs (TimePrograms.h), in number order, and the message channel's behaviour
+    // (MessageChannel.h).
+    std::vector<SimTimeProgram> timePrograms;
+    ChannelSettings channel;
+    int restarts = 0; // "CRES" commands carried out
+    SimTimeProgram* findTimeProgram(int number);
 
     // The device clock runs with the system's: its time is the local time plus this offset.
     long long clockOffsetMinutes = 0;

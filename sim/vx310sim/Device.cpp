@@ -24,10 +24,14 @@ Device::Device(const Scenario& scenario) {
 }
 
 uint8_t Device::answerCommand() const {
-    return state_.messageWaiting ? kAnswerMessageWaiting : kAnswerPlain;
+    bool waiting = state_.messageWaiting;
+    for (const auto& [address, channel] : state_.channels) {
+        waiting = waiting || !channel.waiting.empty();
+    }
+    return waiting ? kAnswerMessageWaiting : kAnswerPlain;
 }
 
-std::optional<Frame> Device::answer(const Frame& request) {
+std::optional<Frame> Device::answer(const Frame& request, bool delivered) {
     std::lock_guard lock(mutex_);
     const uint8_t address = request.busAddress();
     if (!state_.busAddresses.contains(address)) {
@@ -35,6 +39,26 @@ std::optional<Frame> Device::answer(const Frame& request) {
     }
     Frame out;
     out.index = request.index;
+    const bool stored = state_.store.value(request.index).has_value();
+    // Reads of variables 1 and 5 give a stored value when one was set (a scenario's version
+    // wins over the firmware text's); 1 is written as an ordinary data point.
+    const uint8_t variable = request.variable();
+    const bool ordinary =
+        (variable == kVersionVariable && (stored || request.command != kReadRequest)) ||
+        (variable == kProgramSelectVariable && stored && request.command == kReadRequest);
+    if (isChannelVariable(variable) && !ordinary) {
+        bool ok = false;
+        if (request.command == kReadRequest) {
+            if (auto value = channelRead(state_, address, request.variable())) {
+                out.data = *value;
+                ok = true;
+            }
+        } else if (request.command == kWriteRequest) {
+            ok = channelWrite(state_, address, request.variable(), request.data, delivered);
+        }
+        out.command = ok ? answerCommand() : kAnswerError;
+        return out;
+    }
     if (request.command == kReadRequest) {
         if (request.variable() == kTextAnswerVariable) {
             auto it = state_.textAnswers.find(address);

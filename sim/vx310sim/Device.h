@@ -37,6 +37,8 @@ struct DeviceState {
     std::map<uint8_t, PagedLists> pagedLists;   // per bus address: the lists answered by pages
     std::set<uint8_t> unterminatedAnswers;      // answers that go out without their zero byte
     ControllerState controller;                 // what the controller's conversations change
+    std::map<uint8_t, ChannelState> channels;   // per bus address: the message channel
+    std::vector<VariableWrite> writeLog;        // writes of channel and time-program variables
 };
 
 class Device {
@@ -49,8 +51,11 @@ public:
     // the data and answer without data. 251 takes a text command, 252 reads its answer; 95,
     // unless written, answers a zero byte and the device identifier; the point variables 27-34
     // and 71-85, unless written, answer five zero bytes (type 0). Any other command gets an
-    // error answer.
-    std::optional<Frame> answer(const Frame& request);
+    // error answer. The message channel and the time-program variables answer as
+    // MessageChannel.h says (reads of 1 and 5 give a value that was stored; 1 is stored when
+    // written); `delivered` false: the answer will not reach the PC, so such a write changes
+    // nothing.
+    std::optional<Frame> answer(const Frame& request, bool delivered = true);
 
     bool answers(uint8_t busAddress) const;
     std::set<uint8_t> busAddresses() const;

@@ -222,13 +222,21 @@ Simulator::Actions Simulator::faultActions(const Frame& request) {
 }
 
 void Simulator::answer(const Frame& request) {
-    std::optional<Frame> reply = device_.answer(request);
-    if (!reply) {
+    if (!device_.answers(request.busAddress())) {
         std::lock_guard lock(mutex_);
         ++stats_.silent;
         return;
     }
     const Actions a = faultActions(request);
+    // A controller whose answer is lost or refused has not taken the request (a message stays
+    // queued until its clearing is answered).
+    std::optional<Frame> reply =
+        device_.answer(request, !a.noAnswer && !a.errorCommand && !a.wrongSum);
+    if (!reply) {
+        std::lock_guard lock(mutex_);
+        ++stats_.silent;
+        return;
+    }
     if (a.noAnswer) {
         return;
     }
@@ -334,6 +342,14 @@ std::string Simulator::stateText() const {
             out << n << ".Address=" << unsigned(t.busAddress) << "\r\n"
                 << n << ".Command=" << hexText(Bytes(t.command.begin(), t.command.end())) << "\r\n"
                 << n << ".Answer=" << hexText(Bytes(t.answer.begin(), t.answer.end())) << "\r\n";
+        }
+        out << "[Writes]\r\n"
+            << "Count=" << d.writeLog.size() << "\r\n"
+            << "Restarts=" << d.controller.restarts << "\r\n";
+        for (size_t i = 0; i < d.writeLog.size(); ++i) {
+            const VariableWrite& w = d.writeLog[i];
+            out << i + 1 << "=" << unsigned(w.busAddress) << "." << unsigned(w.variable) << " "
+                << hexText(w.data) << "\r\n";
         }
         out << controllerStateText(d.controller);
     });
