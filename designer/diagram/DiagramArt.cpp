@@ -366,4 +366,52 @@ void PaintConnector(QPainter& p, int w, int h, int terminals) {
     }
 }
 
+QImage ToolGlyphImage(ToolGlyph glyph) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case ToolGlyph::Printer:
+        p.drawRect(QRect(5, 2, 9, 5)); // paper going in
+        p.fillRect(QRect(2, 7, 16, 7), Qt::darkGray);
+        p.drawRect(QRect(2, 7, 15, 7)); // body
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(5, 12, 9, 6)); // printed sheet
+        p.drawLine(7, 15, 12, 15);
+        break;
+    case ToolGlyph::Copy:
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(2, 2, 9, 12));
+        p.drawRect(QRect(8, 6, 9, 12));
+        for (int y : {9, 12, 15})
+            p.drawLine(10, y, 15, y);
+        break;
+    case ToolGlyph::TerminalPicture:
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(6, 2, 8, 16)); // the controller
+        for (int y : {5, 9, 13}) {
+            p.drawLine(1, y, 6, y); // names on the left
+            p.drawLine(14, y, 19, y);
+        }
+        break;
+    case ToolGlyph::WiringDiagram:
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(1, 2, 17, 15)); // sheet
+        p.drawRect(QRect(3, 10, 13, 3)); // controller strip
+        for (int x : {5, 9, 13})
+            p.drawLine(x, 4, x, 10); // wires
+        p.drawLine(10, 14, 17, 14);  // title block
+        break;
+    case ToolGlyph::Select: {
+        const QPoint arrow[] = {{5, 2}, {5, 16}, {8, 13}, {11, 18}, {13, 17}, {10, 12}, {14, 12}};
+        p.setBrush(Qt::black);
+        p.drawPolygon(arrow, 7);
+        break;
+    }
+    }
+    return image;
+}
+
 } // namespace designer

@@ -51,4 +51,8 @@ void PaintCableText(QPainter& painter, QPoint origin, const QString& text);
 void PaintRelayPicture(QPainter& painter, int width, int height);
 void PaintConnector(QPainter& painter, int width, int height, int terminals);
 
+// The picture window's toolbar glyphs, 20 x 20, black on a clear ground.
+enum class ToolGlyph { Printer, Copy, TerminalPicture, WiringDiagram, Select };
+QImage ToolGlyphImage(ToolGlyph glyph);
+
 } // namespace designer

@@ -17,14 +17,15 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -179,8 +180,8 @@ void TImgForm::buildToolBar() {
     small.setPixelSize(9);
     QAction* added = nullptr;
     auto button = [this, &small, &added](const char* name, const QString& caption,
-                                         const QString& hint, bool checkable,
-                                         QStyle::StandardPixmap glyph, bool text) {
+                                         const QString& hint, bool checkable, ToolGlyph glyph,
+                                         bool text) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoRaise(true);
@@ -190,21 +191,20 @@ void TImgForm::buildToolBar() {
             b->setText(caption);
             b->setFont(small);
         } else {
-            b->setIcon(style()->standardIcon(glyph));
+            b->setIcon(QIcon(QPixmap::fromImage(ToolGlyphImage(glyph))));
         }
         added = ToolBar1->addWidget(b);
         return b;
     };
-    using SP = QStyle::StandardPixmap;
     PrintConfBtn = button("PrintConfBtn", {}, QStringLiteral("Tulosta kuva"), false,
-                          SP::SP_DialogSaveButton, false);
+                          ToolGlyph::Printer, false);
     KopioiBtn = button("KopioiBtn", {}, QStringLiteral("Kopioi kuva leikepöydälle"), false,
-                       SP::SP_FileDialogDetailedView, false);
+                       ToolGlyph::Copy, false);
     ToolBar1->addSeparator();
     NaytaKuvaBtn = button("NaytaKuvaBtn", {}, QStringLiteral("Näytä kytkentäkuva"), true,
-                          SP::SP_FileDialogInfoView, false);
+                          ToolGlyph::TerminalPicture, false);
     NaytaKaavioBtn = button("NaytaKaavioBtn", {}, QStringLiteral("Näytä kytkentäkaavio"), true,
-                            SP::SP_FileDialogContentsView, false);
+                            ToolGlyph::WiringDiagram, false);
     ToolBar1->addSeparator();
     Akkuvarmistus = button("Akkuvarmistus", QStringLiteral("AKKU"), QStringLiteral("Akkuvarmistus"),
                            true, {}, true);
@@ -218,7 +218,7 @@ void TImgForm::buildToolBar() {
                      true);
     ToolBar1->addSeparator();
     SelectButton =
-        button("SelectButton", {}, QStringLiteral("Valitse"), true, SP::SP_ArrowUp, false);
+        button("SelectButton", {}, QStringLiteral("Valitse"), true, ToolGlyph::Select, false);
     toolActions_[0] = added;
     TextButton =
         button("TextButton", QStringLiteral("A"), QStringLiteral("Teksti"), true, {}, true);
