@@ -4,6 +4,7 @@
 
 #include "designer/connection/TConnectForm.h"
 #include "designer/creation/TKaksireleohjausForm.h"
+#include "designer/creation/TTermToimintoForm.h"
 #include "designer/creation/TWizardConfigForm.h"
 #include "designer/creation/TYksireleohjausForm.h"
 #include "designer/main/TMainForm.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QTimer>
 
 #include <functional>
@@ -107,6 +109,16 @@ public:
     }
     std::string State(const char* section, const char* key) const {
         return platform::GetPrivateProfileString(section, key, "", statePath_);
+    }
+
+    // Every file of the suite copy with that name, wherever it is.
+    QStringList FilesNamed(const QString& name) const {
+        QStringList found;
+        QDirIterator it(QString::fromStdString(copy_.root()), {name}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
     }
 
     std::unique_ptr<TMainForm> w;
@@ -221,6 +233,40 @@ TEST(RelayEndToEnd, TwoSpeedFanWithALockLevelReachesTheControllerAndComesBackEqu
     EXPECT_EQ(EntityLines(w), lines);
     EXPECT_GT(w.Doc.PointTables.opoint[0].usage, 0);
     EXPECT_EQ(w.Doc.PointTables.measure[3].name, "Puolen tehon kytkin");
+}
+
+TEST(RelayEndToEnd, ThermostatsReachTheControllerAndWriteNoLanguageFile) {
+    WizardToController run{"thermostat-e2e"};
+    const bool made = run.Add(202, [](TWizardConfigForm& wizard, TFunctionPageForm& f) {
+        auto& page = static_cast<TTermToimintoForm&>(f);
+        WalkToSummary(wizard, page, page.Sivu12, [&](QWidget* step) {
+            if (step == page.Sivu5)
+                Choose(page.MittausInputCB, "M7");
+            if (step == page.Sivu9)
+                Choose(page.KP_KytkinCB, "M3");
+            if (step == page.Sivu10) {
+                Choose(page.AikaohjelmatCB, "Q1 - Uusi ohjelma");
+                page.RadioButton2->click();
+            }
+        });
+    });
+    ASSERT_TRUE(made);
+    TMainForm& w = *run.w;
+    const QStringList lines = {u("VO-01 Termostaattitoiminto=R1F15Q1F01M7F05M3F47")};
+    EXPECT_EQ(EntityLines(w), lines);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('|').toStdString();
+    // Opening the page wrote nothing beside the programs.
+    EXPECT_EQ(run.FilesNamed("TermToiminto.ENG"), QStringList{});
+
+    w.ToHwBtnClick();
+    EXPECT_EQ(w.Doc.Entities.at(0).mark, Mark::OnDevice);
+    EXPECT_EQ(run.State("Entities", "1"), "VO-01 Termostaattitoiminto=R1F15Q1F01M7F05M3F47");
+    EXPECT_EQ(run.State("MeasurementNames", "M3"), "Kotona-poissa kytkin");
+    w.UusiLaite1Click();
+    run.SameDevice();
+    w.FromHwBtnClick();
+    EXPECT_EQ(EntityLines(w), lines);
+    EXPECT_EQ(w.Doc.PointTables.measure[6].name, u("Lämpötilan NTC-mittaus"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/PageTesting.h"
 #include "designer/creation/TKaksireleohjausForm.h"
+#include "designer/creation/TTermToimintoForm.h"
 #include "designer/creation/TWizardConfigForm.h"
 #include "designer/creation/TYksireleohjausForm.h"
 #include "designer/creation/TYleisreleForm.h"
@@ -95,6 +96,22 @@ int main(int argc, char* argv[]) {
             p.RistiriitaRG->SetItemIndex(1);
     };
     Walk(context, tables, 109, folder, QStringLiteral("tworelay"), twoRelay);
+    // The thermostats with the alarm and a time program, so that every step is shown.
+    auto thermostat = [](TFunctionPageForm& f) {
+        auto& p = static_cast<TTermToimintoForm&>(f);
+        QWidget* step = p.PageControl1->ActivePage();
+        if (step == p.TabSheet1 && p.RadioGroup1->ItemIndex() != 3) {
+            p.RadioGroup1->SetItemIndex(3);
+            p.RadioGroup1Click();
+        }
+        if (step == p.Sivu10 && p.AikaohjelmatCB->currentIndex() != 1) {
+            p.AikaohjelmatCB->setCurrentIndex(1);
+            p.AikaohjelmatCBChange();
+            p.RadioButton2->setChecked(true);
+        }
+    };
+    Walk(context, tables, 200, folder, QStringLiteral("thermostat-heating"), thermostat);
+    Walk(context, tables, 202, folder, QStringLiteral("thermostat-cooling"), thermostat);
     // The general relay page: title groups A, B and C.
     Walk(context, tables, 106, folder, QStringLiteral("doorlock"));
     Walk(context, tables, 201, folder, QStringLiteral("heatdrop"));

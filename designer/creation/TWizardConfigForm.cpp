@@ -9,6 +9,7 @@
 #include "designer/creation/TKosteusvalvontaForm.h"
 #include "designer/creation/TMurtohalytysForm.h"
 #include "designer/creation/TPulssimittausForm.h"
+#include "designer/creation/TTermToimintoForm.h"
 #include "designer/creation/TYksireleohjausForm.h"
 #include "designer/creation/TYleisreleForm.h"
 #include "designer/document/ConfigDocument.h"
@@ -56,6 +57,13 @@ void SetupWithTitle(TFunctionPageForm& page, const QString& shortName, Tables* t
     static_cast<Page&>(page).SetupFunctionPages(shortName, tables, QString::fromUtf8(row.title));
 }
 
+// (shortName, tables, node id)
+template <typename Page>
+void SetupWithNodeId(TFunctionPageForm& page, const QString& shortName, Tables* tables,
+                     const DispatchRow& row) {
+    static_cast<Page&>(page).SetupFunctionPages(shortName, tables, row.id);
+}
+
 // (shortName, tables)
 template <typename Page>
 void SetupWithTables(TFunctionPageForm& page, const QString& shortName, Tables* tables,
@@ -77,6 +85,7 @@ const PageClass kPageClasses[] = {
     {PageKind::Murtohalytys, &Make<TMurtohalytysForm>, &SetupWithTables<TMurtohalytysForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},
+    {PageKind::TermToiminto, &Make<TTermToimintoForm>, &SetupWithNodeId<TTermToimintoForm>, true},
     {PageKind::Yksireleohjaus, &Make<TYksireleohjausForm>,
      &SetupWithTitleAndName<TYksireleohjausForm>},
     {PageKind::Yleisrele, &Make<TYleisreleForm>, &SetupWithTitleAndName<TYleisreleForm>},
