@@ -1,7 +1,9 @@
 // Each description writer on its shipped Finnish template with every position of a controller in
 // use, against pugixml's own load and save of the same template in the same run. The counter
 // "ratio" is the writer's time over that baseline; "durable_ratio" compares with the baseline's
-// save made through the suite's atomic save (with its flush), which every writer uses.
+// save made through the suite's atomic save (with its flush), which every writer uses; and
+// "cpu_ratio" compares the processor time of the writer and of the plain baseline, which leaves
+// out the wait for the disk.
 
 #include "platform/Profile.h"
 #include "schematool/TXmlCreator.h"
@@ -13,6 +15,7 @@
 #include <QString>
 
 #include <chrono>
+#include <ctime>
 #include <sstream>
 
 namespace {
@@ -86,8 +89,17 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // pugixml alone: load the template, save it indented (to a file, or through the atomic save).
-double Baseline(const QString& templateFile, const std::string& out, bool durable, int rounds) {
+// The wall time of one round; cpu (when given) gets its processor time.
+double Baseline(const QString& templateFile, const std::string& out, bool durable, int rounds,
+                double* cpu = nullptr) {
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
         pugi::xml_document d;
@@ -100,6 +112,8 @@ double Baseline(const QString& templateFile, const std::string& out, bool durabl
             d.save_file(out.c_str(), "  ");
         }
     }
+    if (cpu)
+        *cpu = (CpuSeconds() - cpuStart) / rounds;
     return Seconds(std::chrono::steady_clock::now() - start) / rounds;
 }
 
@@ -111,9 +125,11 @@ void WriteDescription(benchmark::State& state, Writer write, const char* templat
     const std::string baselineOut = (folder + "/baseline.xml").toStdString();
     const TPointLists lists = FullConfiguration();
     TXmlCreator creator(kTemplates + "Strings_fi.ini");
-    const double plain = Baseline(templateFile, baselineOut, false, 50);
+    double plainCpu = 0;
+    const double plain = Baseline(templateFile, baselineOut, false, 50, &plainCpu);
     const double durable = Baseline(templateFile, baselineOut, true, 20);
     std::chrono::steady_clock::duration total{};
+    const double cpuStart = CpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const TXmlWriteReport report = (creator.*write)(templateFile, out, lists, "VX01");
@@ -121,7 +137,9 @@ void WriteDescription(benchmark::State& state, Writer write, const char* templat
         if (!report.empty())
             state.SkipWithError(report.Message().toStdString().c_str());
     }
-    const double each = Seconds(total) / static_cast<double>(state.iterations());
+    const double iterations = static_cast<double>(state.iterations());
+    const double each = Seconds(total) / iterations;
+    state.counters["cpu_ratio"] = (CpuSeconds() - cpuStart) / iterations / plainCpu;
     state.counters["ratio"] = each / plain;
     state.counters["durable_ratio"] = each / durable;
 }
