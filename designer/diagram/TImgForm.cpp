@@ -36,6 +36,9 @@ namespace {
 constexpr int kToolBarHeight = 32;
 constexpr int kDefaultWidth = 466;
 
+// The part of the terminal picture that is printed, copied and exported.
+constexpr QSize kTerminalPictureSize(770, 494);
+
 // The title block's edits, whose frames stay out of a captured diagram.
 constexpr const char* kTitleEdits[] = {"CompanyEdit", "AddressEdit",       "Kohde1Edit",
                                        "Kohde2Edit",  "Sisalto1Edit",      "Sisalto2Edit",
@@ -605,13 +608,13 @@ QImage TImgForm::CaptureDiagram() {
 }
 
 QImage TImgForm::TerminalPictureImage() {
-    QWidget* page = picture_->Page();
-    QImage image(page->size(), QImage::Format_RGB888);
+    QImage image(kTerminalPictureSize, QImage::Format_RGB888);
     if (image.isNull())
         return {};
     image.fill(Qt::white);
-    // Rendered off the screen: the whole page, whatever the scroll position.
-    page->render(&image);
+    // Rendered off the screen from the page's origin, whatever the scroll position; the
+    // picture's right edge, past the relay names, is left out.
+    picture_->Page()->render(&image, QPoint(), QRegion(QRect(QPoint(), kTerminalPictureSize)));
     return image;
 }
 

@@ -1120,7 +1120,7 @@ TEST_F(PictureWindowFixture, TheTerminalPictureIsCapturedWholeAndCopiedWhenShown
     QApplication::processEvents();
     ASSERT_EQ(w->VisiblePage(), w->Kytk_KuvaForm());
     const QImage unscrolled = w->TerminalPictureImage();
-    EXPECT_EQ(unscrolled.size(), QSize(810, 494));
+    EXPECT_EQ(unscrolled.size(), QSize(770, 494));
     w->Kytk_KuvaForm()->horizontalScrollBar()->setValue(200);
     w->Kytk_KuvaForm()->verticalScrollBar()->setValue(60);
     EXPECT_EQ(w->TerminalPictureImage(), unscrolled);
@@ -1128,4 +1128,127 @@ TEST_F(PictureWindowFixture, TheTerminalPictureIsCapturedWholeAndCopiedWhenShown
     w->KopioiBtn->click();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888),
               unscrolled);
+}
+
+namespace {
+
+// The window on its terminal picture, scrolled away from the origin.
+TImgForm* PictureShownScrolled(TMainForm& main) {
+    main.ShowImageBtnClick();
+    auto* w = dynamic_cast<TImgForm*>(main.ImgForm.get());
+    if (!w)
+        return nullptr;
+    w->NaytaKuvaBtn->setChecked(true);
+    w->NaytaKuvaBtnClick();
+    w->resize(466, 400);
+    QApplication::processEvents();
+    TKytk_KuvaForm* k = w->Kytk_KuvaForm();
+    k->horizontalScrollBar()->setValue(250);
+    k->verticalScrollBar()->setValue(60);
+    return w;
+}
+
+} // namespace
+
+TEST_F(PictureWindowFixture, TerminalPictureIsTakenWholeFromItsOriginWhateverTheScroll) {
+    main->Doc.PointTables.relay[5].name = "Pumppu";
+    main->Doc.PointTables.measure[0].name = "Ulkolämpö";
+    TImgForm* w = PictureShownScrolled(*main);
+    ASSERT_NE(w, nullptr);
+    TKytk_KuvaForm* k = w->Kytk_KuvaForm();
+    ASSERT_EQ(k->horizontalScrollBar()->value(), 250);
+    ASSERT_EQ(k->verticalScrollBar()->value(), 60);
+    const QImage scrolled = w->TerminalPictureImage();
+    EXPECT_EQ(scrolled.size(), QSize(770, 494));
+    EXPECT_EQ(scrolled.format(), QImage::Format_RGB888);
+    EXPECT_EQ(k->horizontalScrollBar()->value(), 250);
+    EXPECT_EQ(k->verticalScrollBar()->value(), 60);
+    k->horizontalScrollBar()->setValue(0);
+    k->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(w->TerminalPictureImage(), scrolled);
+    // The page as it is drawn, from its origin: the left names and the relay names both in it.
+    const QImage page = k->Page()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(page.copy(0, 0, 770, 494), scrolled);
+
+    // Copy and export take the picture shown.
+    QGuiApplication::clipboard()->clear();
+    w->KopioiBtn->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888),
+              scrolled);
+    w->ChooseBmpName = [this](QWidget*) { return folder.path() + "/liittimet.BMP"; };
+    w->Viebmpmuodossa1->trigger();
+    EXPECT_EQ(
+        QImage(folder.path() + "/liittimet.BMP", "BMP").convertToFormat(QImage::Format_RGB888),
+        scrolled);
+    EXPECT_EQ(messages, 0);
+}
+
+// Both page buttons up while the terminal picture is shown: the picture is what is printed.
+TEST_F(PictureWindowFixture, PrintsTheTerminalPictureShownPortraitWithItsTitleBlock) {
+    main->HuoltokoodiEdit->setText("5823");
+    main->PINEdit->setText("6491");
+    main->Doc.PointTables.relay[0].name = "Pumppu";
+    TImgForm* w = PictureShownScrolled(*main);
+    ASSERT_NE(w, nullptr);
+    w->NaytaKuvaBtn->click(); // raised, the picture stays
+    ASSERT_FALSE(w->NaytaKuvaBtn->isChecked());
+    ASSERT_FALSE(w->NaytaKaavioBtn->isChecked());
+    ASSERT_EQ(w->VisiblePage(), w->Kytk_KuvaForm());
+    IMGLABELS& titles = main->Doc.ImgLabels;
+    titles[IMGLABELS::TargetRow1] = "As Oy Koivurinne";
+    titles[IMGLABELS::TargetRow2] = "Katu 5";
+    titles[IMGLABELS::Designer] = "Matti Meikäläinen";
+    titles[IMGLABELS::Date] = "19.12.2026";
+    const QString pdf = folder.path() + "/kuva.pdf";
+    w->ChoosePrinter = [&](QWidget*) { return PdfPrinter(pdf); };
+    w->PrintConfBtn->click();
+    EXPECT_EQ(messages, 0);
+    const QString info = RunTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains("595 x 842 pts")) << info.toStdString(); // A4 portrait
+    const QString text = RunTool("pdftotext", {pdf, "-"});
+    for (const char* expected :
+         {"KELVO", "VX-310", "KYTKENTÄKUVA", "KOHDE", "SUUNNITTELIJA", "PÄIVÄYS",
+          "As Oy Koivurinne, Katu 5", "Matti Meikäläinen", "19.12.2026"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains("5823"));
+    EXPECT_FALSE(text.contains("6491"));
+
+    const QString png = folder.path() + "/kuva";
+    RunTool("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    auto printer = PdfPrinter(pdf);
+    const QRect paint = printer->pageLayout().paintRectPixels(150);
+    const QImage picture = w->TerminalPictureImage();
+    const PicturePrintLayout layout =
+        LayoutPicturePrint(PrintMode::TerminalPicture, paint.size(), picture.size(), titles);
+    ASSERT_EQ(layout.k, 1);
+    // The title block's line across, 47u from the bottom, is where the layout puts it.
+    const QLine across = layout.lines.front().translated(paint.topLeft());
+    int dark = 0;
+    for (int x = across.x1() + 10; x < across.x2() - 10; x += 10) {
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min(darkest, qGray(page.pixel(x, across.y1() + dy)));
+        dark += darkest < 128 ? 1 : 0;
+    }
+    EXPECT_GE(dark, (across.x2() - across.x1() - 20) / 10 - 1);
+    // The picture: dark where the captured picture is dark.
+    int darkInPicture = 0, darkOnPaper = 0;
+    for (int y = 0; y < picture.height(); y += 5)
+        for (int x = 0; x < picture.width(); x += 5)
+            if (qGray(picture.pixel(x, y)) < 100) {
+                ++darkInPicture;
+                const QPoint at = paint.topLeft() + layout.picture.topLeft() + QPoint(x, y);
+                int darkest = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        darkest = std::min(darkest, qGray(page.pixel(at + QPoint(dx, dy))));
+                darkOnPaper += darkest < 160 ? 1 : 0;
+            }
+    EXPECT_GT(darkInPicture, 100);
+    EXPECT_GT(darkOnPaper, darkInPicture * 9 / 10);
+    const QString dir = qEnvironmentVariable("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        page.save(dir + "/kytkentakuva-ikkunasta.png");
 }
