@@ -3,7 +3,9 @@
 // The counters give the whole time of each, the time of the frames' bytes on the wire (10 bit
 // times a byte, requests and answers), the transfer's own pauses (the exchanges' 100 ms receive
 // polls and the channel's 10 ms before each frame), and the ratio of the time to the wire time
-// plus the pauses.
+// plus the pauses; the simulator delays only its answers' bytes (the requests reach it at once
+// over the pseudo-terminal), so the answer ratio, against the answers' wire time plus the
+// pauses, is the one that shows the program's own overhead.
 
 #include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
@@ -83,8 +85,8 @@ void ReadAndWriteAll(benchmark::State& state) {
     server.WaitUntilListening(std::chrono::seconds(5));
     server.HubSetComNumber(1);
 
-    double readTime = 0, readWire = 0, readPauses = 0;
-    double writeTime = 0, writeWire = 0, writePauses = 0;
+    double readTime = 0, readWire = 0, readAnswers = 0, readPauses = 0;
+    double writeTime = 0, writeWire = 0, writeAnswers = 0, writePauses = 0;
     for (auto _ : state) {
         common::TPCConnection connection;
         if (connection.Open(common::kHubLinkMode) != common::OPEN_DONE)
@@ -105,12 +107,14 @@ void ReadAndWriteAll(benchmark::State& state) {
         scheduler::FileHeader header;
         scheduler::SetHeaderDefaults(header);
         link.bytes = 0;
+        link.answerBytes = 0;
         size_t before = commands();
         auto start = std::chrono::steady_clock::now();
         if (layer.ReadAll(set, header) != scheduler::TRANSFER_DONE || set.count != 9)
             state.SkipWithError("the read failed");
         readTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         readWire += static_cast<double>(link.bytes.load()) * 10.0 / kBaud;
+        readAnswers += static_cast<double>(link.answerBytes.load()) * 10.0 / kBaud;
         readPauses += pauses + framePause * static_cast<double>(commands() - before);
 
         for (int i = 0; i < set.count; ++i) {
@@ -119,6 +123,7 @@ void ReadAndWriteAll(benchmark::State& state) {
             p.TimerMinutes = 45;
         }
         link.bytes = 0;
+        link.answerBytes = 0;
         pauses = 0;
         before = commands();
         start = std::chrono::steady_clock::now();
@@ -127,6 +132,7 @@ void ReadAndWriteAll(benchmark::State& state) {
         writeTime +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         writeWire += static_cast<double>(link.bytes.load()) * 10.0 / kBaud;
+        writeAnswers += static_cast<double>(link.answerBytes.load()) * 10.0 / kBaud;
         writePauses += pauses + framePause * static_cast<double>(commands() - before);
         connection.Close();
     }
@@ -135,10 +141,12 @@ void ReadAndWriteAll(benchmark::State& state) {
     state.counters["read_wire_s"] = readWire / n;
     state.counters["read_pauses_s"] = readPauses / n;
     state.counters["read_ratio"] = readTime / (readWire + readPauses);
+    state.counters["read_answer_ratio"] = readTime / (readAnswers + readPauses);
     state.counters["write_s"] = writeTime / n;
     state.counters["write_wire_s"] = writeWire / n;
     state.counters["write_pauses_s"] = writePauses / n;
     state.counters["write_ratio"] = writeTime / (writeWire + writePauses);
+    state.counters["write_answer_ratio"] = writeTime / (writeAnswers + writePauses);
     server.HubStopServer();
     ::dlclose(library);
     sim.stop();
