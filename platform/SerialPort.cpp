@@ -298,12 +298,17 @@ SerialStatus SerialPort::configure(const SerialSettings& settings) {
     return SerialStatus::Ok;
 }
 
-void SerialPort::close() {
-    if (fd_ >= 0) {
-        ::ioctl(fd_, TIOCNXCL);
-        ::close(fd_); // also releases the flock
-        fd_ = -1;
+bool SerialPort::close() {
+    if (fd_ < 0) {
+        return true;
     }
+    ::ioctl(fd_, TIOCNXCL);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) { // also releases the flock
+        return fail("cannot close: " + errnoText(errno));
+    }
+    return true;
 }
 
 long SerialPort::inputCount() {

@@ -74,7 +74,8 @@ public:
     SerialStatus openCom(int comNumber, const SerialSettings& settings = {});
     // Applies other settings to the open port.
     SerialStatus configure(const SerialSettings& settings);
-    void close();
+    // False when the system reported a failure of the close (the descriptor is released anyway).
+    bool close();
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
