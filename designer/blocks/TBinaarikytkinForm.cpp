@@ -1,5 +1,6 @@
 #include "designer/blocks/TBinaarikytkinForm.h"
 
+#include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFormLayout>
@@ -10,32 +11,9 @@
 
 namespace designer {
 
+using namespace pagewidgets;
+
 namespace {
-
-QLineEdit* Edit(QWidget* parent, const QString& name) {
-    // These names take any character: the page has no '/' guard.
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(20);
-    return edit;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    return combo;
-}
-
-QGroupBox* NamedList(QWidget* parent, const QString& title, QLineEdit* edit, QComboBox* combo,
-                     const QString& listCaption) {
-    auto* group = new QGroupBox(title, parent);
-    auto* form = new QFormLayout(group);
-    edit->setParent(group);
-    combo->setParent(group);
-    form->addRow(QStringLiteral("Nimi:"), edit);
-    form->addRow(listCaption, combo);
-    return group;
-}
 
 const QString kPhysical = QStringLiteral("Mittaustulo (M1-M4)");
 const QString kBus = QStringLiteral("Väylämittaus");
@@ -67,12 +45,10 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     Sivu1Otsikko = s1.heading;
     s1.layout->addWidget(
         new QLabel(QStringLiteral("Anna toiminnolle nimi (enintään 20 merkkiä):"), Sivu1));
-    ToimintakokEdit = Edit(Sivu1, QStringLiteral("ToimintakokEdit"));
+    ToimintakokEdit = PlainEdit(Sivu1, QStringLiteral("ToimintakokEdit"));
     ToimintakokEdit->setText(QStringLiteral("Binäärikytkin"));
     s1.layout->addWidget(ToimintakokEdit);
-    Info = new QPlainTextEdit(Sivu1);
-    Info->setObjectName(QStringLiteral("Info"));
-    Info->setReadOnly(true);
+    Info = Memo(Sivu1, QStringLiteral("Info"));
     s1.layout->addWidget(Info, 1);
 
     StepParts s4 = step(QStringLiteral("Sivu4"), QString());
@@ -83,7 +59,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     MittaustyypitCB->setCurrentIndex(0);
     (new QVBoxLayout(typeGroup))->addWidget(MittaustyypitCB);
     s4.layout->addWidget(typeGroup);
-    MittausInputEdit = Edit(Sivu4, QStringLiteral("MittausInputEdit"));
+    MittausInputEdit = PlainEdit(Sivu4, QStringLiteral("MittausInputEdit"));
     MittausInputEdit->setText(QStringLiteral("Bin.kytkimen tulo"));
     MittausInputCB = Combo(Sivu4, QStringLiteral("MittausInputCB"));
     s4.layout->addWidget(NamedList(Sivu4, QStringLiteral("Mittaustulo"), MittausInputEdit,
@@ -98,7 +74,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     RadioGroup_Ohjaustapa->setObjectName(QStringLiteral("RadioGroup_Ohjaustapa"));
     RadioGroup_Ohjaustapa->SetItemIndex(0);
     s6.layout->addWidget(RadioGroup_Ohjaustapa);
-    Y_Edit = Edit(Sivu6, QStringLiteral("Y_Edit"));
+    Y_Edit = PlainEdit(Sivu6, QStringLiteral("Y_Edit"));
     Y_Edit->setText(QStringLiteral("Binäärikytk. lohko 1"));
     Y_CB = Combo(Sivu6, QStringLiteral("Y_CB"));
     s6.layout->addWidget(
@@ -138,9 +114,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     s7.layout->addLayout(relays);
     Label_Portaat = new QLabel(QStringLiteral("Tehoportaiden lukumäärä: 0"), Sivu7);
     Label_Portaat->setObjectName(QStringLiteral("Label_Portaat"));
-    Memo2 = new QPlainTextEdit(Sivu7);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setReadOnly(true);
+    Memo2 = Memo(Sivu7, QStringLiteral("Memo2"));
     Memo2->setMaximumHeight(26);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label_Portaat);
@@ -155,7 +129,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     KosketintyyppiRG->setObjectName(QStringLiteral("KosketintyyppiRG"));
     KosketintyyppiRG->SetItemIndex(0);
     s16.layout->addWidget(KosketintyyppiRG);
-    HataseisInputEdit = Edit(Sivu16, QStringLiteral("HataseisInputEdit"));
+    HataseisInputEdit = PlainEdit(Sivu16, QStringLiteral("HataseisInputEdit"));
     HataseisInputEdit->setText(QStringLiteral("0-tehon kytkin"));
     HataseisInputCB = Combo(Sivu16, QStringLiteral("HataseisInputCB"));
     s16.layout->addWidget(NamedList(Sivu16, QStringLiteral("Mittaustulo"), HataseisInputEdit,

@@ -1,5 +1,6 @@
 #include "designer/blocks/TKompensaattoriForm.h"
 
+#include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFormLayout>
@@ -10,47 +11,9 @@
 
 namespace designer {
 
+using namespace pagewidgets;
+
 namespace {
-
-QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QString& text) {
-    auto* memo = new QPlainTextEdit(text, parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(true);
-    return memo;
-}
-
-NameEdit* Edit(QWidget* parent, const QString& name) {
-    auto* edit = new NameEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    return combo;
-}
-
-// A group with a name edit and a list under it, as "Nimi:" and the list's caption.
-QGroupBox* NamedList(QWidget* parent, const QString& title, NameEdit* edit, QComboBox* combo,
-                     const QString& listCaption, bool listFirst = false) {
-    auto* group = new QGroupBox(title, parent);
-    auto* form = new QFormLayout(group);
-    edit->setParent(group);
-    combo->setParent(group);
-    if (listFirst)
-        form->addRow(listCaption, combo);
-    form->addRow(QStringLiteral("Nimi:"), edit);
-    if (!listFirst)
-        form->addRow(listCaption, combo);
-    return group;
-}
-
-const QString kColourLegend =
-    QStringLiteral("Musta = Rele tai led vapaasti käytettävissä\n"
-                   "Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                   "rinnakkaisindikointiin\n"
-                   "Harmaa = Rele tai led muussa käytössä, käyttö estetty");
 
 const QString kNoFreeY = QStringLiteral("Ei vapaita Y-lähtöjä");
 const QString kNoFreeO = QStringLiteral("Ei vapaita O-lähtöjä");
@@ -181,7 +144,7 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
 
     StepParts s0 = step(QStringLiteral("Sivu0"), QString());
     Sivu0 = s0.step;
-    Memo1 = Memo(Sivu0, QStringLiteral("Memo1"), pControl ? kHeatingIntro : kCompensatorIntro);
+    Memo1 = Memo(Sivu0, QStringLiteral("Memo1"), {pControl ? kHeatingIntro : kCompensatorIntro});
     s0.layout->addWidget(Memo1, 1);
 
     StepParts s1 = step(QStringLiteral("Sivu1"), QStringLiteral("Toiminnon nimi"));
@@ -272,8 +235,7 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
 
     StepParts s8 = step(QStringLiteral("Sivu8"), QStringLiteral("Aikaohjelman nimeäminen"));
     Sivu8 = s8.step;
-    AikaohjelmatEdit = new NameEdit(Sivu8, 32767);
-    AikaohjelmatEdit->setObjectName(QStringLiteral("AikaohjelmatEdit"));
+    AikaohjelmatEdit = Edit(Sivu8, QStringLiteral("AikaohjelmatEdit"), 32767);
     AikaohjelmatCB = Combo(Sivu8, QStringLiteral("AikaohjelmatCB"));
     s8.layout->addWidget(NamedList(Sivu8, QStringLiteral("Aikaohjelma"), AikaohjelmatEdit,
                                    AikaohjelmatCB, QStringLiteral("Aikaohjelma:"), true));
@@ -309,15 +271,15 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
     SSLedIndGB = ledGroup(Sivu9p1, QStringLiteral("SSLedIndGB"), SSIndEdit,
                           QStringLiteral("SSIndEdit"), SwitchUsage, SwitchLedBoxes);
     s9p1.layout->addWidget(SSLedIndGB);
-    s9p1.layout->addWidget(Memo(Sivu9p1, QStringLiteral("Memo2"), kColourLegend), 1);
+    s9p1.layout->addWidget(Memo(Sivu9p1, QStringLiteral("Memo2"), kIndicationLegend), 1);
 
     StepParts s10 = step(QStringLiteral("Sivu10"), QStringLiteral("Toimintokokonaisuus valmis!"));
     Sivu10 = s10.step;
-    s10.layout->addWidget(Memo(Sivu10, QStringLiteral("YhteenvetoInfo"),
-                               QStringLiteral("Ota toimintakokonaisuus käyttöön valitsemalla "
-                                              "Valmis.\nVoit myös selata tekemiäsi valintoja "
-                                              "valitsemalla Edellinen.")),
-                          1);
+    s10.layout->addWidget(
+        Memo(Sivu10, QStringLiteral("YhteenvetoInfo"),
+             {QStringLiteral("Ota toimintakokonaisuus käyttöön valitsemalla Valmis."),
+              QStringLiteral("Voit myös selata tekemiäsi valintoja valitsemalla Edellinen.")}),
+        1);
 
     StepParts s11 =
         step(QStringLiteral("Sivu11"), QStringLiteral("0-tehon kytkimen valinta ja nimeäminen"));
@@ -341,7 +303,7 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
     GroupBox4 = ledGroup(Sivu12, QStringLiteral("GroupBox4"), Edit1, QStringLiteral("Edit1"),
                          zeroUsage, ZeroLedBoxes);
     s12.layout->addWidget(GroupBox4);
-    s12.layout->addWidget(Memo(Sivu12, QStringLiteral("Memo3"), kColourLegend), 1);
+    s12.layout->addWidget(Memo(Sivu12, QStringLiteral("Memo3"), kIndicationLegend), 1);
 
     if (pControl) {
         const std::pair<QWidget*, const char*> headings[] = {

@@ -33,12 +33,6 @@ const QStringList kIntro = {
                    "ohjaamana, ja säätö voidaan pysäyttää 0-tehon kytkimellä."),
     QStringLiteral("Säätimen P-alue, I- ja D-aika asetellaan asetusarvoissa.")};
 
-const QStringList kColourLegend = {
-    QStringLiteral("Musta = Rele tai led vapaasti käytettävissä"),
-    QStringLiteral("Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                   "rinnakkaisindikointiin"),
-    QStringLiteral("Harmaa = Rele tai led muussa käytössä, käyttö estetty")};
-
 // The order in which the steps are walked on current firmware; old firmware walks the same
 // steps up to Sivu10 and then finishes.
 constexpr std::array<int, 20> kWalkOrder = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
@@ -148,14 +142,11 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
         Headings[parts.step] = parts.heading;
         return parts;
     };
+    // The kit's name-and-list group, packed tight to leave the diagram its room.
     auto inputGroup = [](QWidget* page, const QString& title, NameEdit* edit, QComboBox* combo,
                          const QString& caption) {
-        QGroupBox* group = Group(page, QString(), title);
-        auto* form = Tight(new QFormLayout(group));
-        edit->setParent(group);
-        combo->setParent(group);
-        form->addRow(QStringLiteral("Nimi:"), edit);
-        form->addRow(caption, combo);
+        QGroupBox* group = NamedList(page, title, edit, combo, caption);
+        Tight(group->layout());
         return group;
     };
     const QString input = QStringLiteral("Mittaustulo:");
@@ -337,7 +328,7 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
         QGroupBox* group = GridGroup(page, groupName, QStringLiteral("Kytkimen led-indikointi"),
                                      edit, editName, grid, gridName, IndicationGrid::Leds, Usage);
         parts.layout->addWidget(group);
-        parts.layout->addWidget(Memo(page, memoName, kColourLegend), 1);
+        parts.layout->addWidget(Memo(page, memoName, kIndicationLegend), 1);
         return group;
     };
 

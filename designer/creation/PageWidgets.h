@@ -33,6 +33,15 @@ inline NameEdit* Edit(QWidget* parent, const QString& name,
     return edit;
 }
 
+// A name edit without the '/' guard, for the pages whose names may hold one.
+inline QLineEdit* PlainEdit(QWidget* parent, const QString& name,
+                            int maxLength = NameEdit::MaxNameLength) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
 inline QComboBox* Combo(QWidget* parent, const QString& name) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -80,6 +89,22 @@ inline QGroupBox* InputGroup(QWidget* parent, const QString& name, NameEdit*& ed
     return group;
 }
 
+// A name edit and its list ("Nimi:" and the list's caption, the list first when asked) in a
+// titled group with the style's own spacing.
+inline QGroupBox* NamedList(QWidget* parent, const QString& title, QLineEdit* edit,
+                            QComboBox* combo, const QString& listCaption, bool listFirst = false) {
+    auto* group = new QGroupBox(title, parent);
+    auto* form = new QFormLayout(group);
+    edit->setParent(group);
+    combo->setParent(group);
+    if (listFirst)
+        form->addRow(listCaption, combo);
+    form->addRow(QStringLiteral("Nimi:"), edit);
+    if (!listFirst)
+        form->addRow(listCaption, combo);
+    return group;
+}
+
 // A name edit over an indication grid in a titled group.
 inline QGroupBox* GridGroup(QWidget* parent, const QString& name, const QString& title,
                             NameEdit*& edit, const QString& editName, IndicationGrid*& grid,
@@ -106,6 +131,12 @@ inline const QStringList kLedLegend = {
     QStringLiteral("Musta = Led vapaasti käytettävissä"),
     QStringLiteral("Punainen = Led indikointikäytössä, voidaan ottaa rinnakkaisindikointiin"),
     QStringLiteral("Harmaa = Led muussa käytössä, käyttö estetty")};
+// The legend of a page whose grids hold relays and LEDs alike.
+inline const QStringList kIndicationLegend = {
+    QStringLiteral("Musta = Rele tai led vapaasti käytettävissä"),
+    QStringLiteral("Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
+                   "rinnakkaisindikointiin"),
+    QStringLiteral("Harmaa = Rele tai led muussa käytössä, käyttö estetty")};
 inline const char* const kGroupWarning =
     "Samaan kolmen releen ryhmään (R1-R3 tai R4-R6) ei saa kytkeä sekaisin heikko- ja "
     "vahvavirtaa!";

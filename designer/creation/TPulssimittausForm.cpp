@@ -1,5 +1,6 @@
 #include "designer/creation/TPulssimittausForm.h"
 
+#include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFormLayout>
@@ -7,6 +8,8 @@
 #include <QVBoxLayout>
 
 namespace designer {
+
+using namespace pagewidgets;
 
 namespace {
 
@@ -19,13 +22,6 @@ const Counter kCounters[] = {
     {"VESIMÄÄRÄLASKURI", 81},
     {"SÄHKÖN KÄYTTÖLASKURI", 82},
 };
-
-QPlainTextEdit* Memo(QWidget* parent, const QString& name, const QStringList& lines) {
-    auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(true);
-    return memo;
-}
 
 } // namespace
 
@@ -48,8 +44,7 @@ TPulssimittausForm::TPulssimittausForm(WizardButtons& buttons, const DesignerCon
     ToimintoOtsikko = one.heading;
     one.layout->addWidget(
         new QLabel(QStringLiteral("Anna toiminnolle nimi (enintään 20 merkkiä):"), Sivu1));
-    ToimintakokEdit = new NameEdit(Sivu1);
-    ToimintakokEdit->setObjectName(QStringLiteral("ToimintakokEdit"));
+    ToimintakokEdit = Edit(Sivu1, QStringLiteral("ToimintakokEdit"));
     one.layout->addWidget(ToimintakokEdit);
     PulssimittausInfo = Memo(Sivu1, QStringLiteral("PulssimittausInfo"), {});
     one.layout->addWidget(PulssimittausInfo);
@@ -59,13 +54,10 @@ TPulssimittausForm::TPulssimittausForm(WizardButtons& buttons, const DesignerCon
     Sivu2 = two.step;
     Otsikko2Lbl = two.title;
     MittaustuloOtsikko = two.heading;
-    MittaustuloGB = new QGroupBox(QStringLiteral("Mittaustulo"), Sivu2);
-    MittaustuloGB->setObjectName(QStringLiteral("MittaustuloGB"));
+    MittaustuloGB = Group(Sivu2, QStringLiteral("MittaustuloGB"), QStringLiteral("Mittaustulo"));
     auto* form = new QFormLayout(MittaustuloGB);
-    MittausInputEdit = new NameEdit(MittaustuloGB);
-    MittausInputEdit->setObjectName(QStringLiteral("MittausInputEdit"));
-    MittausInputCB = new QComboBox(MittaustuloGB);
-    MittausInputCB->setObjectName(QStringLiteral("MittausInputCB"));
+    MittausInputEdit = Edit(MittaustuloGB, QStringLiteral("MittausInputEdit"));
+    MittausInputCB = Combo(MittaustuloGB, QStringLiteral("MittausInputCB"));
     form->addRow(QStringLiteral("Nimi:"), MittausInputEdit);
     form->addRow(QStringLiteral("Mittaustulo:"), MittausInputCB);
     two.layout->addWidget(MittaustuloGB);
