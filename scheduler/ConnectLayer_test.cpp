@@ -307,9 +307,10 @@ TEST_F(Transfer, OtherProgramsOnTheControllerAreIncompatible) {
     EXPECT_EQ(Layer().WriteAll(other, header), TRANSFER_DONE);
 }
 
-TEST_F(Transfer, NineLongNamesComeInParts) {
+TEST_F(Transfer, TenNamesInPartsGiveNinePrograms) {
     std::string scenario = "[Device]\r\nFirmware=VX-310 2.4.0\r\n[Controller]\r\n"
-                           "DeviceId=VX01\r\nServiceCode=4826\r\nOwnerName=PAR Kaspar Oy\r\n";
+                           "DeviceId=VX01\r\nServiceCode=4826\r\nOwnerName=PAR Kaspar Oy\r\n"
+                           "[Channel]\r\nExtraNames=Q1 Kymmenes ohjelma=ON\r\n";
     for (int n = 1; n <= 9; ++n)
         scenario += "[TimeProgram Q" + std::to_string(n) + "]\r\nName=Ohjelma " +
                     std::to_string(n) + " jolla on pitk\xE4 nimi\r\nType=2\r\n";
@@ -321,6 +322,7 @@ TEST_F(Transfer, NineLongNamesComeInParts) {
     EXPECT_EQ(programs[8].Id, "Q9");
     EXPECT_EQ(programs[8].Name, "Ohjelma 9 jolla on pitk\xE4 nimi");
     EXPECT_EQ(programs[4].Type, 2);
+    EXPECT_EQ(Count(Commands(), "IARC QV"), 9) << "the tenth entry is not asked for";
     FileHeader header;
     EXPECT_EQ(layer.ReadOwnerAndAddress(header), TRANSFER_DONE);
     EXPECT_EQ(header.Owner, "Kaspar Oy") << "a leading PAR goes";

@@ -210,7 +210,7 @@ std::string controllerStateText(const ControllerState& s) {
     out << "[Channel]" << end << "Busy=" << s.channel.busy << end << "Silent=" << s.channel.silent
         << end << "Unterminated=" << s.channel.unterminated << end
         << "OtherLetters=" << s.channel.otherLetters << end << "PartLength=" << s.channel.partLength
-        << end;
+        << end << "ExtraNames=" << s.channel.extraNames << end;
     return out.str();
 }
 
@@ -437,6 +437,10 @@ bool loadTimePrograms(ControllerState& s, const platform::Profile& profile, cons
     for (const std::string& key : profile.keys("Channel")) {
         const std::string k = lower(key);
         const long v = profile.readInt("Channel", key, -1);
+        if (k == "extranames") {
+            s.channel.extraNames = profile.readString("Channel", key, "");
+            continue;
+        }
         if (k == "partlength") {
             if (v < 100 || v > 160) {
                 return fail(error, path, "[Channel] PartLength must be 100 to 160");

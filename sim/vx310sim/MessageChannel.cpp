@@ -392,6 +392,8 @@ std::vector<std::string> channelCommandAnswer(DeviceState& d, uint8_t address,
         std::vector<std::string> entries;
         for (const SimTimeProgram& p : d.controller.timePrograms)
             entries.push_back(p.id() + " " + p.name + "=" + p.stateWord);
+        if (!d.controller.channel.extraNames.empty())
+            entries.push_back(d.controller.channel.extraNames);
         return answerInParts(head, entries, d.controller.channel.partLength);
     }
     return {programCommand(d, request)};

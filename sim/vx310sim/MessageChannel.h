@@ -28,6 +28,7 @@
 //   Unterminated=0   answer texts fill their 161 bytes without a zero byte
 //   OtherLetters=0   answers write Å å ä ö as 8E 8F E1 EF
 //   PartLength=160   the longest part of an answer (100 to 160)
+//   ExtraNames=      entries added after the programs in the program list ("Q1 Kopio=ON")
 
 #include "sim/vx310sim/Frame.h"
 
@@ -64,6 +65,7 @@ struct ChannelSettings {
     bool unterminated = false;
     bool otherLetters = false;
     size_t partLength = 160;
+    std::string extraNames;
     bool operator==(const ChannelSettings&) const = default;
 };
 
