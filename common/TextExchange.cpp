@@ -1,5 +1,7 @@
 #include "common/TextExchange.h"
 
+#include <cctype>
+
 namespace common {
 
 int pos1(const QByteArray& text, const QByteArray& needle, int from) {
@@ -56,6 +58,39 @@ bool ExchangeInPasses(const ExchangeSteps& steps) {
         ++pass;
     }
     return false;
+}
+
+namespace {
+
+template <typename Text, typename IsTokenCharacter>
+Text MaskTokens(Text text, const Text& secret, IsTokenCharacter isTokenCharacter) {
+    if (secret.isEmpty())
+        return text;
+    const Text mask(4, '*');
+    qsizetype at = text.indexOf(secret);
+    while (at >= 0) {
+        const qsizetype end = at + secret.size();
+        const bool startsToken = at == 0 || !isTokenCharacter(text[at - 1]);
+        const bool endsToken = end == text.size() || !isTokenCharacter(text[end]);
+        if (startsToken && endsToken) {
+            text.replace(at, secret.size(), mask);
+            at = text.indexOf(secret, at + mask.size());
+        } else {
+            at = text.indexOf(secret, at + 1);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QByteArray MaskWholeTokens(const QByteArray& text, const QByteArray& secret) {
+    return MaskTokens(text, secret,
+                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+QString MaskWholeTokens(const QString& text, const QString& secret) {
+    return MaskTokens(text, secret, [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 } // namespace common

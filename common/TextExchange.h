@@ -37,4 +37,10 @@ struct ExchangeSteps {
 };
 bool ExchangeInPasses(const ExchangeSteps& steps);
 
+// Every occurrence of `secret` that stands as a token of its own (no letter or digit on either
+// side) replaced by "****": a serial number holding the code is another value and stays. An empty
+// secret masks nothing.
+QByteArray MaskWholeTokens(const QByteArray& text, const QByteArray& secret);
+QString MaskWholeTokens(const QString& text, const QString& secret);
+
 } // namespace common

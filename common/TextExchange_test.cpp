@@ -90,3 +90,30 @@ TEST(TextExchange, FunctionNamesWithOrWithoutABlankAfterEachSlash) {
 
 } // namespace
 } // namespace common
+
+TEST(TextExchange, SecretsAreMaskedOnlyAsWholeTokens) {
+    struct Case {
+        const char* text;
+        const char* secret;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"VX01 4826 ASETUSARVOT", "4826", "VX01 **** ASETUSARVOT"},
+        {"4826", "4826", "****"},
+        {"SARJA 148261 KOODI 4826.", "4826", "SARJA 148261 KOODI ****."},
+        {"A4826 4826B 4826/4826", "4826", "A4826 4826B ****/****"},
+        {"ei koodia", "", "ei koodia"},
+        {"48264826 4826", "4826", "48264826 ****"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::MaskWholeTokens(QByteArray(c.text), QByteArray(c.secret)),
+                  QByteArray(c.masked))
+            << c.text;
+        EXPECT_EQ(common::MaskWholeTokens(QString::fromUtf8(c.text), QString::fromUtf8(c.secret)),
+                  QString::fromUtf8(c.masked))
+            << c.text;
+    }
+    // Letters beyond ASCII border a token in a text as well.
+    EXPECT_EQ(common::MaskWholeTokens(QStringLiteral("Ä4826 ö 4826"), QStringLiteral("4826")),
+              QStringLiteral("Ä4826 ö ****"));
+}

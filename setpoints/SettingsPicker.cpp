@@ -57,11 +57,7 @@ void SettingsPicker::Pause(int ms) {
 }
 
 QByteArray SettingsPicker::Masked(const QByteArray& text) const {
-    QByteArray masked = text;
-    const QByteArray code = Bytes(m_ServiceCode);
-    if (!code.isEmpty())
-        masked.replace(code, "****");
-    return masked;
+    return common::MaskWholeTokens(text, Bytes(m_ServiceCode));
 }
 
 void SettingsPicker::FailureLines() {

@@ -8,7 +8,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,31 +164,6 @@ void TextDialogue::LearnSecrets(const QByteArray& command, const QByteArray& ans
     }
 }
 
-namespace {
-
-bool IsTokenCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
-}
-
-// Masks each occurrence of `secret` that stands as a token of its own: a code inside a longer
-// run of letters and digits (a serial number holding it) is another value and stays.
-void MaskWholeTokens(QByteArray& text, const QByteArray& secret) {
-    qsizetype at = text.indexOf(secret);
-    while (at >= 0) {
-        const qsizetype end = at + secret.size();
-        const bool startsToken = at == 0 || !IsTokenCharacter(text[at - 1]);
-        const bool endsToken = end == text.size() || !IsTokenCharacter(text[end]);
-        if (startsToken && endsToken) {
-            text.replace(at, secret.size(), "****");
-            at = text.indexOf(secret, at + 4);
-        } else {
-            at = text.indexOf(secret, at + 1);
-        }
-    }
-}
-
-} // namespace
-
 QByteArray TextDialogue::LogText(const QByteArray& text) {
     QByteArray entry = text;
     qsizetype nul = entry.indexOf('\0');
@@ -205,7 +179,7 @@ QByteArray TextDialogue::LogText(const QByteArray& text) {
     std::sort(needles.begin(), needles.end(),
               [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
     for (const QByteArray& needle : needles)
-        MaskWholeTokens(entry, needle);
+        entry = common::MaskWholeTokens(entry, needle);
     for (const LogToken& t : LogTokens)
         ReplaceNoCase(entry, t.keyword, t.token);
     return entry;
