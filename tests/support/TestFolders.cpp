@@ -88,9 +88,9 @@ std::map<std::string, fs::path> shippedFiles() {
     return files;
 }
 
-// Programs are hard-linked; settings files are copied as shipped, from their sources, so a copy
-// never sees what a run of the programs in build/bin wrote into them (a run writes its own ini
-// files there), and ini files that the build does not ship are left out.
+// Programs are hard-linked; shipped files (settings, keyword lists) are copied as shipped, from
+// their sources, so a copy never sees what a run of the programs in build/bin wrote into them (a
+// run writes its own ini files there), and ini files that the build does not ship are left out.
 void linkTree(const fs::path& from, const fs::path& to, const fs::path& top,
               const std::map<std::string, fs::path>& shipped) {
     fs::create_directories(to);
@@ -106,11 +106,12 @@ void linkTree(const fs::path& from, const fs::path& to, const fs::path& top,
             }
             linkTree(entry.path(), target, top, shipped);
         } else if (entry.is_regular_file(ec)) {
+            auto source = shipped.find(entry.path().lexically_relative(top).generic_string());
+            if (source != shipped.end()) {
+                fs::copy_file(source->second, target, fs::copy_options::overwrite_existing);
+                continue;
+            }
             if (isIniFile(entry.path())) {
-                auto source = shipped.find(entry.path().lexically_relative(top).generic_string());
-                if (source != shipped.end()) {
-                    fs::copy_file(source->second, target, fs::copy_options::overwrite_existing);
-                }
                 continue;
             }
             fs::create_hard_link(entry.path(), target, ec);
