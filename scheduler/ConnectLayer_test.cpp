@@ -328,6 +328,28 @@ TEST_F(Transfer, TenNamesInPartsGiveNinePrograms) {
     EXPECT_EQ(header.Owner, "Kaspar Oy") << "a leading PAR goes";
 }
 
+TEST_F(Transfer, ALateAnswerWaitingBeforeACommandIsDropped) {
+    ASSERT_NO_FATAL_FAILURE(Start(Programs("2.4.0")));
+    // The address's answer, also marked "PAR", waits when the owner is asked.
+    common::MessageFrame late = common::MessageFrame::Make("123456", "VX01 4826 *SYS PAR RD 8");
+    ASSERT_TRUE(link->SendMessage(late, 0));
+    ConnectLayer layer = Layer();
+    layer.setCommandPrefix("VX01 4826");
+    FileHeader header;
+    ASSERT_EQ(layer.ReadOwnerAndAddress(header), TRANSFER_DONE);
+    EXPECT_EQ(header.Owner, "Kaspar Oy");
+    EXPECT_EQ(header.Address, "Katu 1, Tampere");
+}
+
+TEST_F(Transfer, AVersionValueShorterThanNineBytesIsNoAnswer) {
+    ASSERT_NO_FATAL_FAILURE(Start(Programs("2.4.0", "[Values]\r\n0.1=hex:00 01 02 03\r\n")));
+    TProgramSet set;
+    FileHeader header = Header();
+    EXPECT_EQ(Layer().ReadAll(set, header), TRANSFER_NO_ANSWER);
+    EXPECT_EQ(header.FirmwareVersion, 0) << "nothing made up from stale bytes";
+    EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(Transfer, ASilentChannelEndsWithinItsLimit) {
     ASSERT_NO_FATAL_FAILURE(Start(Programs("2.4.0", "[Channel]\r\nSilent=1\r\n")));
     TProgramSet set;
