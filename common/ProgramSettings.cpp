@@ -99,17 +99,21 @@ QString ProgramSettings::ReadServerPath() {
     QString server = read(ProgramSetups, "Server", QString());
     if (!server.isEmpty())
         return server;
+    server = DefaultServerPath(programPath_);
+    write(ProgramSetups, "Server", server);
+    return server;
+}
+
+QString ProgramSettings::DefaultServerPath(const QString& programPath) {
     // The hub sits at the top of the suite, each program one folder below it.
-    QString path = programPath_;
+    QString path = programPath;
     for (int cut = 0; cut < 2; ++cut) {
         const qsizetype slash = path.lastIndexOf(u'/');
         if (slash < 0)
             break;
         path.truncate(slash);
     }
-    server = path + QStringLiteral("/VX310Hub");
-    write(ProgramSetups, "Server", server);
-    return server;
+    return path + QStringLiteral("/VX310Hub");
 }
 
 void ProgramSettings::ReadHostPort(int* port, QString* host) const {

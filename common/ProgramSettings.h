@@ -37,6 +37,8 @@ public:
     // The hub program; when the key is empty, VX310Hub in the parent of the program's folder,
     // which is then written to the file.
     QString ReadServerPath();
+    // VX310Hub in the parent of the program's folder.
+    static QString DefaultServerPath(const QString& programPath);
     // "Host" (default "localhost") and "Port" (default 7310); the port of VX310_HUB_PORT when
     // that is set.
     void ReadHostPort(int* port, QString* host) const;
