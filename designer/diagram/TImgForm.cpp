@@ -4,7 +4,6 @@
 #include "designer/diagram/TForm_IO_Names.h"
 #include "designer/diagram/TKytk_KaavioForm.h"
 #include "designer/diagram/TKytk_KuvaForm.h"
-#include "designer/main/TMainForm.h"
 
 #include "designer/diagram/DiagramArt.h"
 #include "designer/document/IniFile.h"
@@ -46,7 +45,7 @@ constexpr const char* kTitleEdits[] = {"CompanyEdit", "AddressEdit",       "Kohd
 
 } // namespace
 
-TImgForm::TImgForm(TMainForm* owner, const QString& programPath)
+TImgForm::TImgForm(PictureWindowOwner* owner, const QString& programPath)
     : QMainWindow(nullptr), owner_(owner), programPath_(programPath) {
     setWindowTitle(QStringLiteral("VX-310 Kytkentäkuva"));
     buildToolBar();
@@ -92,13 +91,11 @@ void TImgForm::placeWindow() {
         place = IniFile(programPath_).ReadDrawingFormPosition();
     QRect wanted(place.left, place.top, place.width, place.height);
     if (place.width <= 0 && place.height <= 0) {
-        const QRect main = owner_
-                               ? QRect(owner_->x(), owner_->y(), owner_->width(), owner_->height())
-                               : QRect(0, 0, 0, 600);
+        const QRect main = owner_ ? mainPlace() : QRect(0, 0, 0, 600);
         wanted = QRect(main.x() - kDefaultWidth, main.y(), kDefaultWidth, main.height());
     }
     if (wanted.left() < 0 || wanted.top() < 0) {
-        const QRect area = desktop(owner_);
+        const QRect area = desktop(owner_ ? owner_->MainWindow() : nullptr);
         wanted.moveTopLeft(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
         wanted.moveTopLeft(
             {std::max(area.left(), wanted.left()), std::max(area.top(), wanted.top())});
@@ -113,9 +110,13 @@ void TImgForm::limitSize() {
     setMaximumSize(sheetWidth + 30, kSheetHeight + 100);
 }
 
+QRect TImgForm::mainPlace() const {
+    const QWidget* main = owner_->MainWindow();
+    return main ? QRect(main->x(), main->y(), main->width(), main->height()) : QRect();
+}
+
 void TImgForm::Palautaoletuskoko1Click() {
-    const QRect main =
-        owner_ ? QRect(owner_->x(), owner_->y(), owner_->width(), owner_->height()) : QRect();
+    const QRect main = owner_ ? mainPlace() : QRect();
     resize(kDefaultWidth, main.height() > 0 ? main.height() : height());
     move(std::max(0, main.x() - width()), main.y());
 }
@@ -312,8 +313,8 @@ void TImgForm::RefreshFromConfiguration(Tables* newTables, IMGLABELS* newTitles)
     if (newTitles)
         titles = newTitles;
     if (owner_) {
-        accessories() = ApplyConnectionRole(accessories(), owner_->CBVXnetDev->isChecked(),
-                                            owner_->CBMasterDev->isChecked());
+        accessories() = ApplyConnectionRole(accessories(), owner_->ReachedThroughVXnet(),
+                                            owner_->IsBusMaster());
         ApplyAccessories();
     }
     if (tables) {
@@ -333,7 +334,7 @@ void TImgForm::NewDiagram() {
 }
 
 QString TImgForm::DeviceIdentifier() const {
-    return owner_ ? owner_->LaitetunnusEdit->text() : QString();
+    return owner_ ? owner_->DeviceIdentifier() : QString();
 }
 
 Accessories& TImgForm::accessories() {
@@ -353,7 +354,7 @@ bool TImgForm::SaveDiagramFile(const QString& path) {
 QWidget* TImgForm::messageParent() {
     if (isVisible() || !owner_)
         return this;
-    return owner_;
+    return owner_->MainWindow();
 }
 
 // A configuration without its diagram is normal: then an older diagram of the same name is
@@ -452,11 +453,11 @@ void TImgForm::ConfigurationChanged() {
 }
 
 QString TImgForm::OwnerName() const {
-    return owner_ ? owner_->OmistajaEdit->text() : QString();
+    return owner_ ? owner_->OwnerName() : QString();
 }
 
 QString TImgForm::OwnerAddress() const {
-    return owner_ ? owner_->OsoiteEdit->text() : QString();
+    return owner_ ? owner_->OwnerAddress() : QString();
 }
 
 void TImgForm::showControls(std::initializer_list<const char*> names, bool shown) {
@@ -684,9 +685,8 @@ void TImgForm::closeEvent(QCloseEvent* event) {
 }
 
 void InstallPictureWindow(const QString& programPath) {
-    Services().createPictureWindow = [programPath](QWidget* owner) {
-        return std::unique_ptr<PictureWindow>(
-            std::make_unique<TImgForm>(qobject_cast<TMainForm*>(owner), programPath));
+    Services().createPictureWindow = [programPath](PictureWindowOwner& owner) {
+        return std::unique_ptr<PictureWindow>(std::make_unique<TImgForm>(&owner, programPath));
     };
 }
 

@@ -28,7 +28,6 @@ class TKytk_KaavioForm;
 class TKytk_KuvaForm;
 struct Accessories;
 enum class AccessorySwitch;
-class TMainForm;
 
 class TImgForm : public QMainWindow, public PictureWindow, public DiagramPageHost {
     Q_OBJECT
@@ -36,7 +35,7 @@ public:
     // The owner is the main window; its edits and radio buttons are read directly. The place
     // and the page shown are kept in the settings of the program at programPath (none when
     // empty).
-    explicit TImgForm(TMainForm* owner, const QString& programPath = {});
+    explicit TImgForm(PictureWindowOwner* owner, const QString& programPath = {});
     ~TImgForm() override;
 
     QToolBar* ToolBar1;
@@ -131,6 +130,7 @@ private:
     void CreateDiagramPage();
     void showDrawingTools(bool shown);
     void placeWindow();
+    QRect mainPlace() const;
     void limitSize();
     Accessories& accessories();
     void setSwitch(AccessorySwitch which, bool down);
@@ -143,7 +143,7 @@ private:
     bool pictureShown() const;
     QImage shownPageImage();
 
-    TMainForm* owner_;
+    PictureWindowOwner* owner_;
     QString programPath_;
     Tables* tables = nullptr;
     IMGLABELS* titles = nullptr;

@@ -1252,3 +1252,60 @@ TEST_F(PictureWindowFixture, PrintsTheTerminalPictureShownPortraitWithItsTitleBl
     if (!dir.isEmpty())
         page.save(dir + "/kytkentakuva-ikkunasta.png");
 }
+
+namespace {
+
+// The main window as the picture window sees it.
+struct StandInOwner : PictureWindowOwner {
+    QWidget window;
+    bool vxnet = false;
+    bool master = false;
+    QString id = "CD34";
+    int changes = 0;
+    int closes = 0;
+    QWidget* MainWindow() override { return &window; }
+    bool ReachedThroughVXnet() const override { return vxnet; }
+    bool IsBusMaster() const override { return master; }
+    QString DeviceIdentifier() const override { return id; }
+    QString OwnerName() const override { return "Omistaja Oy"; }
+    QString OwnerAddress() const override { return "Tie 1"; }
+    void ConfigurationChanged() override { ++changes; }
+    void ShowImageBtnClick() override { ++closes; }
+};
+
+} // namespace
+
+TEST(PictureWindowAlone, WorksWithAStandInForTheMainWindow) {
+    StandInOwner owner;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.window.setGeometry(area.left() + 520, area.top() + 10, 300, 450);
+    TImgForm w(&owner);
+    EXPECT_EQ(QRect(w.x(), w.y(), w.width(), w.height()),
+              QRect(area.left() + 54, area.top() + 10, 466, 450));
+    // The owner's texts fill the target rows when the page is built.
+    EXPECT_EQ(w.Kytk_KaavioForm()->TitleEdit("Kohde1Edit")->text(), "Omistaja Oy");
+    EXPECT_EQ(w.Kytk_KaavioForm()->TitleEdit("Kohde2Edit")->text(), "Tie 1");
+
+    Tables tables;
+    tables.relay[0].name = "Pumppu";
+    IMGLABELS titles;
+    owner.master = true;
+    w.RefreshFromConfiguration(&tables, &titles);
+    EXPECT_TRUE(w.GSM_Btn->isChecked());
+    EXPECT_EQ(w.Kytk_KuvaForm()->LaitetunnusLbl->text(), "Laitetunnus: CD34");
+    EXPECT_EQ(w.Kytk_KuvaForm()->Panel_R[0]->Caption(), "     Pumppu");
+    EXPECT_EQ(owner.changes, 0);
+    owner.vxnet = true;
+    w.RefreshFromConfiguration(nullptr, nullptr);
+    EXPECT_TRUE(w.ModbusBtn->isChecked());
+    EXPECT_FALSE(w.GSM_Btn->isChecked());
+
+    w.Kytk_KaavioForm()->TitleEdit("PiirNroEdit")->setText("7");
+    EXPECT_EQ(owner.changes, 1);
+    EXPECT_EQ(titles[IMGLABELS::DrawNo], "7");
+    w.show();
+    w.close();
+    EXPECT_EQ(owner.closes, 1);
+    w.Sulje1->trigger();
+    EXPECT_EQ(owner.closes, 2);
+}

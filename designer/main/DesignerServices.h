@@ -73,6 +73,23 @@ public:
     virtual void GetEntity(CONFIGSTRING& entity) = 0;
 };
 
+// What the picture window reads of the main window and tells it, and nothing else of it.
+class PictureWindowOwner {
+public:
+    virtual ~PictureWindowOwner() = default;
+    // The window beside which the picture window opens, and which owns its messages while it
+    // is hidden.
+    virtual QWidget* MainWindow() = 0;
+    virtual bool ReachedThroughVXnet() const = 0; // CBVXnetDev
+    virtual bool IsBusMaster() const = 0;         // CBMasterDev
+    virtual QString DeviceIdentifier() const = 0; // LaitetunnusEdit
+    virtual QString OwnerName() const = 0;        // OmistajaEdit
+    virtual QString OwnerAddress() const = 0;     // OsoiteEdit
+    virtual void ConfigurationChanged() = 0;
+    // The window's "Sulje" and close box: the main window hides it and raises its button.
+    virtual void ShowImageBtnClick() = 0;
+};
+
 // The picture window (TImgForm) with the wiring diagram.
 class PictureWindow {
 public:
@@ -126,8 +143,7 @@ struct DesignerServices {
     std::function<std::unique_ptr<EntityWizard>(QWidget* owner, DesignerContext& context)>
         createWizard;
     std::function<std::unique_ptr<EntityEditor>(QWidget* owner)> createEditor;
-    // The main window reads the connect type through the owner it is given.
-    std::function<std::unique_ptr<PictureWindow>(QWidget* owner)> createPictureWindow;
+    std::function<std::unique_ptr<PictureWindow>(PictureWindowOwner& owner)> createPictureWindow;
     std::function<std::unique_ptr<ReportWindow>(QWidget* owner, ReportSource& source)>
         createReportWindow;
 };

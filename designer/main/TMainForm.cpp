@@ -1170,7 +1170,7 @@ void TMainForm::ShowImageBtnClick() {
         return;
     }
     if (!ImgForm && Services().createPictureWindow)
-        ImgForm = Services().createPictureWindow(this);
+        ImgForm = Services().createPictureWindow(*this);
     if (!ImgForm) {
         ShowImageBtn->setChecked(false);
         MenuShowImg->setChecked(false);
@@ -1240,7 +1240,7 @@ bool TMainForm::SaveConfigFile(bool saveAs) {
         return false;
     }
     if (!ImgForm && Services().createPictureWindow) {
-        ImgForm = Services().createPictureWindow(this);
+        ImgForm = Services().createPictureWindow(*this);
         if (ImgForm)
             ImgForm->RefreshFromConfiguration(&Doc.PointTables, &Doc.ImgLabels);
     }
@@ -1294,7 +1294,7 @@ bool TMainForm::OpenConfigFile(const QString& path) {
         platform::ui::MessageBox(result.notices.join(u'\n'), QFileInfo(path).fileName(),
                                  Buttons::Ok, Icon::Warning, this);
     if (!ImgForm && Services().createPictureWindow)
-        ImgForm = Services().createPictureWindow(this);
+        ImgForm = Services().createPictureWindow(*this);
     if (ImgForm) {
         ImgForm->RefreshFromConfiguration(&Doc.PointTables, &Doc.ImgLabels);
         if (!ImgForm->LoadDiagramFile(Doc.DiagramFileName()))

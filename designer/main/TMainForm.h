@@ -56,6 +56,7 @@ struct MainFormOptions {
 class TMainForm : public QMainWindow,
                   public DeviceFields,
                   public DesignerContext,
+                  public PictureWindowOwner,
                   public ReportSource {
     Q_OBJECT
 public:
@@ -197,7 +198,7 @@ public:
 
     // --- operations used by the other parts ---
     int GetDeviceVersion() const { return Doc.GetDeviceVersion(); }
-    void ConfigurationChanged();
+    void ConfigurationChanged() override;
     void UpdateTitle();
     int EnsureAlarmClockDevice();
     bool ParseCommandLine();
@@ -264,6 +265,12 @@ public:
     int FreeEntitySlots() const override { return EntityList::Size - Doc.Entities.count(); }
     int MessageLanguage() const override { return LanguageSetting; }
 
+    // --- PictureWindowOwner (ReachedThroughVXnet, DeviceIdentifier above) ---
+    QWidget* MainWindow() override { return this; }
+    bool IsBusMaster() const override { return CBMasterDev->isChecked(); }
+    QString OwnerName() const override { return OmistajaEdit->text(); }
+    QString OwnerAddress() const override { return OsoiteEdit->text(); }
+
     // --- ReportSource ---
     ReportSnapshot ReportContents() const override;
     void ReportClosed() override { RaportBtnClick(); }
@@ -284,7 +291,7 @@ public slots:
     void RaportBtnClick();
     // "Tulosta": the report, shown first when hidden, to the printer.
     void PrintReportClick();
-    void ShowImageBtnClick();
+    void ShowImageBtnClick() override;
     void MenuShowImgClick();
     void UusiLaite1Click();
     void LopetaMenuClick();
