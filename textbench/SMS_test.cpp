@@ -3,6 +3,8 @@
 
 #include "textbench/SMS.h"
 
+#include "sim/vx310sim/Device.h"
+#include "sim/vx310sim/GsmCable.h"
 #include "sim/vx310sim/Pty.h"
 #include "tests/support/TestFolders.h"
 
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <unistd.h>
@@ -181,6 +184,134 @@ TEST(SMSOpenTest, NoPortOpenedIsAFailure) {
     EXPECT_FALSE(sms.Open(12));
     EXPECT_FALSE(sms.Port().IsOpen());
     ::unsetenv("VX310_DEVICE_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// The modem stand-in on the controller's modem cable of the simulator.
+class SMSOnTheControllerCableTest : public ::testing::Test {
+protected:
+    static constexpr int kCom = 2;
+
+    void start(vxsim::GsmSettings settings = {}) {
+        ::setenv("VX310_DEVICE_DIR", folder_.file("devices").c_str(), 1);
+        cable_ = std::make_unique<vxsim::GsmCable>(device_, settings);
+        std::string error;
+        ASSERT_TRUE(cable_->start(folder_.file("devices"), kCom, &error)) << error;
+        ASSERT_TRUE(sms_.Open(kCom));
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!cable_->started() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(cable_->started());
+    }
+    void TearDown() override {
+        sms_.Close();
+        if (cable_) {
+            cable_->stop();
+        }
+        ::unsetenv("VX310_DEVICE_DIR");
+    }
+    bool waitForMessage(QString& text, std::chrono::milliseconds limit = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (sms_.GetMessage(text)) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    // The controller's log: what it read ('<') after each line it wrote ('>').
+    std::vector<std::pair<std::string, std::string>> exchanges() {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const vxsim::GsmLogLine& line : cable_->log()) {
+            if (line.direction == '>') {
+                out.emplace_back(line.text, "");
+            } else if (!out.empty()) {
+                out.back().second += line.text;
+            }
+        }
+        return out;
+    }
+
+    vxtest::TempFolder folder_{"sms-cable"};
+    vxsim::Device device_;
+    std::unique_ptr<vxsim::GsmCable> cable_;
+    TSMS sms_;
+};
+
+TEST_F(SMSOnTheControllerCableTest, StartUpIsAnsweredAndACommandByMessageIsRunAndAnswered) {
+    start();
+    const auto log = exchanges();
+    // The last round of the start-up (earlier rounds may have gone before the port opened).
+    const std::vector<std::pair<std::string, std::string>> startUp = {
+        {"AT\\r", "OK\\r"},
+        {"AT+CPIN?\\r", "+CPIN: READY\\r"},
+        {"AT+CSMS=1\\r", "+CSMS:1,1,1\\rOK\\r"},
+        {"AT+CSMS?\\r", "+CSMS:1,1,1,1\\rOK\\r"},
+    };
+    ASSERT_GE(log.size(), startUp.size());
+    EXPECT_EQ(std::vector(log.end() - 4, log.end()), startUp);
+
+    sms_.SendToDevice(QString::fromUtf8("AB12 KELLONAIKA"), "123456");
+    QString answer;
+    ASSERT_TRUE(waitForMessage(answer));
+    EXPECT_TRUE(answer.startsWith("KELLONAIKA")) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith(QChar(26)));
+    const auto commands = device_.textLog();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().command, "AB12 KELLONAIKA");
+    bool acknowledged = false;
+    for (const auto& [wrote, read] : exchanges()) {
+        acknowledged = acknowledged || (wrote == "AT+CNMA\\r" && read == "OK\\r");
+    }
+    EXPECT_TRUE(acknowledged);
+}
+
+TEST_F(SMSOnTheControllerCableTest, AlarmOfSeveralLinesArrivesWhole) {
+    start();
+    cable_->postMessage("H\xC4LYTYS: Palovaroitin\rOHJAUS AUTOMAATTI\r\nL\xC4MP\xD6 21");
+    QString text;
+    ASSERT_TRUE(waitForMessage(text));
+    EXPECT_EQ(text, QString::fromUtf8("HÄLYTYS: Palovaroitin\rOHJAUS AUTOMAATTI\r\nLÄMPÖ 21\x1A"));
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (cable_->sentMessages() < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(cable_->sentMessages(), 1); // its "OK" came
+}
+
+TEST_F(SMSOnTheControllerCableTest, OverlongLineIsDroppedAndAnUnquotedSendStillArrives) {
+    vxsim::GsmSettings settings;
+    settings.overlongLine = true;
+    settings.unquotedSend = true;
+    start(settings);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto answeredAfterTheLongLine = [&] {
+        const auto log = exchanges();
+        for (size_t i = 0; i + 1 < log.size(); ++i) {
+            if (log[i].first == std::string(257, 'x') && log[i + 1].first == "AT\\r") {
+                return log[i].second.empty() && log[i + 1].second == "OK\\r";
+            }
+        }
+        return false;
+    };
+    while (!answeredAfterTheLongLine() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(answeredAfterTheLongLine());
+    cable_->postMessage("AB12 OK");
+    QString text;
+    ASSERT_TRUE(waitForMessage(text));
+    EXPECT_EQ(text, QString("AB12 OK\x1A"));
+    bool unquoted = false;
+    for (const auto& [wrote, read] : exchanges()) {
+        unquoted = unquoted || (wrote == "AT+CMGS=+358401234567\\r" && read.empty());
+    }
+    EXPECT_TRUE(unquoted);
 }
 
 } // namespace

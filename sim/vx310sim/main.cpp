@@ -1,5 +1,6 @@
 // vx310sim: a VX-310 controller on a pseudo-terminal, linked as COM<N> in a device folder.
 
+#include "sim/vx310sim/GsmCable.h"
 #include "sim/vx310sim/Simulator.h"
 
 #include "platform/SerialPort.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -19,8 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kUsage =
-    "usage: vx310sim [--com N] [--devices DIR] [--scenario FILE] [--state FILE]\n"
+    "usage: vx310sim [--com N] [--gsm-com N] [--devices DIR] [--scenario FILE] [--state FILE]\n"
     "  --com N          link the simulated controller as COM<N> (default 1)\n"
+    "  --gsm-com N      also link the controller's GSM modem cable as COM<N>\n"
     "  --devices DIR    the device folder (default: $VX310_DEVICE_DIR, else 'devices'\n"
     "                   beside this program)\n"
     "  --scenario FILE  the scenario (bus addresses, firmware text, faults); see Scenario.h\n"
@@ -35,6 +38,7 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     int com = 1;
+    int gsmCom = 0;
     std::string devices;
     std::string scenarioPath;
     std::string statePath;
@@ -48,13 +52,13 @@ int main(int argc, char** argv) {
             return usageError("missing value after " + arg);
         }
         const std::string value = argv[++i];
-        if (arg == "--com") {
+        if (arg == "--com" || arg == "--gsm-com") {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 1 || n > 255) {
-                return usageError("--com wants a COM number from 1 to 255, not \"" + value + "\"");
+                return usageError(arg + " wants a COM number from 1 to 255, not \"" + value + "\"");
             }
-            com = static_cast<int>(n);
+            (arg == "--com" ? com : gsmCom) = static_cast<int>(n);
         } else if (arg == "--devices") {
             devices = value;
         } else if (arg == "--scenario") {
@@ -109,8 +113,24 @@ int main(int argc, char** argv) {
     std::cout << "vx310sim: serving " << simulator.slavePath() << " as COM" << com << " (link "
               << simulator.linkPath() << ")" << std::endl;
 
+    std::unique_ptr<vxsim::GsmCable> gsm;
+    if (gsmCom != 0) {
+        if (gsmCom == com) {
+            return usageError("--gsm-com must differ from --com");
+        }
+        gsm = std::make_unique<vxsim::GsmCable>(simulator.device(),
+                                                vxsim::GsmSettings::fromScenarioFile(scenarioPath));
+        if (!gsm->start(devices, gsmCom, &error)) {
+            std::cerr << "vx310sim: " << error << "\n";
+            return 1;
+        }
+        std::cout << "vx310sim: GSM modem cable on " << gsm->slavePath() << " as COM" << gsmCom
+                  << std::endl;
+    }
+
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    gsm.reset();
     simulator.stop();
     std::cout << "vx310sim: stopped" << std::endl;
     return 0;
