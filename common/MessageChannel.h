@@ -29,6 +29,8 @@ inline constexpr uint8_t kClearByte = 255;
 
 // The link mode of a link through VX310Hub (the port number Open takes for it).
 inline constexpr int kHubLinkMode = 100;
+// The link mode of a link straight to the controller (Open takes its zero-based COM number).
+inline constexpr int kDirectLinkMode = 101;
 
 // Results of TPCConnection::Open.
 enum OpenResult : int {
@@ -56,6 +58,9 @@ struct ChannelRules {
     int aliveTicks;                            // ticks between two liveness texts
     std::chrono::milliseconds tick;            // one tick of the keep-alive thread
     std::chrono::milliseconds settlePause;     // after the keep-alive thread was started
+    // On the hub link, the hub's MESSAGE_WAITING item (asked after the status read) tells of a
+    // waiting message instead of the status byte.
+    bool announceByHubItem = false;
 };
 
 inline constexpr ChannelRules kSchedulerChannel{
@@ -70,6 +75,21 @@ inline constexpr ChannelRules kSchedulerChannel{
     .aliveTicks = 5,
     .tick = std::chrono::milliseconds(1000),
     .settlePause = std::chrono::milliseconds(100),
+};
+
+inline constexpr ChannelRules kTextBenchChannel{
+    .sendPolls = 3,
+    .failuresBeforeLost = 3,
+    .reserveMarksTaken = false,
+    .tries = 2,
+    .pollPause = std::chrono::milliseconds(1000),
+    .readyPause = std::chrono::milliseconds(10),
+    .readRetryPause = std::chrono::milliseconds(200),
+    .writeRetryPause = std::chrono::milliseconds(500),
+    .aliveTicks = 5,
+    .tick = std::chrono::milliseconds(1000),
+    .settlePause = std::chrono::milliseconds(100),
+    .announceByHubItem = true,
 };
 
 } // namespace common

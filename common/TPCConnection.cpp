@@ -30,7 +30,7 @@ TPCConnection::TPCConnection() : TPCConnection(Options{}) {}
 TPCConnection::TPCConnection(Options options) : options_(std::move(options)) {}
 
 TPCConnection::~TPCConnection() {
-    if (session_)
+    if (session_ || (Direct() && isOpen_))
         Close();
     StopAliveThread();
 }
@@ -46,12 +46,35 @@ template <class F> bool TPCConnection::HubRequest(F&& request) {
     return request(*session_->link());
 }
 
+template <class F> bool TPCConnection::SnvtRequest(F&& request) {
+    if (Direct()) {
+        // The direct link's request and its answer are one exchange on the serial line: another
+        // thread's request must not come between them.
+        std::lock_guard lock(RequestLock());
+        return request(static_cast<SnvtLink&>(*options_.directLink));
+    }
+    if (linkMode_ != kHubLinkMode || !snvt_)
+        return false;
+    return HubRequest([&](TClientConnection&) { return request(static_cast<SnvtLink&>(*snvt_)); });
+}
+
 bool TPCConnection::Pause(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
     return true;
 }
 
 int TPCConnection::Open(int port) {
+    if (port != kHubLinkMode && options_.directLink) {
+        linkMode_ = kDirectLinkMode;
+        channel_ = port;
+        if (!isOpen_) {
+            if (!options_.directLink->OpenLink(port))
+                return OPEN_DEVICE_FAILED;
+        }
+        isOpen_ = true;
+        ready_ = true;
+        return OPEN_DONE;
+    }
     if (port != kHubLinkMode) {
         // No other link is made by this program: the object only says it is open.
         isOpen_ = true;
@@ -121,6 +144,18 @@ void TPCConnection::StopAliveThread() {
 }
 
 bool TPCConnection::Close() {
+    if (Direct()) {
+        if (!isOpen_)
+            return true;
+        bool closed = false;
+        {
+            std::lock_guard lock(RequestLock());
+            closed = options_.directLink->CloseLink();
+        }
+        isOpen_ = false;
+        ready_ = false;
+        return closed;
+    }
     if (linkMode_ != kHubLinkMode || !session_)
         return false;
     StopAliveThread();
@@ -141,13 +176,15 @@ bool TPCConnection::Close() {
 bool TPCConnection::ReadSNVT(uint16_t index, std::span<uint8_t> data, int& length) {
     std::fill(data.begin(), data.end(), uint8_t{0});
     length = 0;
-    if (linkMode_ != kHubLinkMode || !snvt_)
+    if (!Direct() && (linkMode_ != kHubLinkMode || !snvt_))
         return false;
-    for (int attempt = 0; attempt < options_.rules.tries; ++attempt) {
+    // The direct link does not retry.
+    const int tries = Direct() ? 1 : options_.rules.tries;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         if (attempt > 0)
             Pause(options_.rules.readRetryPause);
         int got = 0;
-        if (HubRequest([&](TClientConnection&) { return snvt_->GetSNVT(index, data, got); })) {
+        if (SnvtRequest([&](SnvtLink& link) { return link.GetSNVT(index, data, got); })) {
             length = got;
             return true;
         }
@@ -156,12 +193,13 @@ bool TPCConnection::ReadSNVT(uint16_t index, std::span<uint8_t> data, int& lengt
 }
 
 bool TPCConnection::WriteSNVT(uint16_t index, const uint8_t* data, int length) {
-    if (linkMode_ != kHubLinkMode || !snvt_)
+    if (!Direct() && (linkMode_ != kHubLinkMode || !snvt_))
         return false;
-    for (int attempt = 0; attempt < options_.rules.tries; ++attempt) {
+    const int tries = Direct() ? 1 : options_.rules.tries;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         if (attempt > 0)
             Pause(options_.rules.writeRetryPause);
-        if (HubRequest([&](TClientConnection&) { return snvt_->SetSNVT(index, data, length); }))
+        if (SnvtRequest([&](SnvtLink& link) { return link.SetSNVT(index, data, length); }))
             return true;
     }
     return false;
@@ -212,8 +250,14 @@ int TPCConnection::GetSNVT(std::string& text, uint16_t busAddress) {
         DEBUG_Trace("PCConnection", __LINE__, "GetSNVT ERROR");
         return CountFailure();
     }
-    if (length > 0 && (buffer[0] & kMessageWaitingBit) != 0)
+    if (linkMode_ == kHubLinkMode && options_.rules.announceByHubItem) {
+        std::string waiting;
+        if (HubRequest([&](TClientConnection& c) { return c.GetDATA(MESSAGE_WAITING, waiting); }) &&
+            waiting.find("true") != std::string::npos)
+            messageWaiting_ = true;
+    } else if (length > 0 && (buffer[0] & kMessageWaitingBit) != 0) {
         messageWaiting_ = true;
+    }
     int result = RECEIVE_NONE;
     if (messageWaiting_ && !ackPending_) {
         if (!ReadSNVT(static_cast<uint16_t>(base + MESSAGE_IN_SNVT), buffer, length)) {

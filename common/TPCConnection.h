@@ -50,6 +50,15 @@ private:
     TClientConnection* client_;
 };
 
+// A link straight to the controller, without the hub (the text bench's kvproto link): opened on
+// a zero-based COM number, then serving the variable requests, each request with its answer.
+class DirectSnvtLink : public SnvtLink {
+public:
+    virtual bool OpenLink(int channel) = 0;
+    // False when closing failed; the link is released either way.
+    virtual bool CloseLink() = 0;
+};
+
 class TPCConnection {
 public:
     struct Options {
@@ -60,6 +69,9 @@ public:
         std::chrono::milliseconds hubStartWait{8000};
         // Runs while the link waits for a hub it started (the window keeps painting).
         std::function<void()> whileWaiting;
+        // Serves Open of any port but kHubLinkMode (link mode kDirectLinkMode). Without one, such
+        // an Open only marks the object open.
+        std::shared_ptr<DirectSnvtLink> directLink;
     };
 
     static constexpr int BufferSize = 255;
@@ -71,10 +83,12 @@ public:
     TPCConnection& operator=(const TPCConnection&) = delete;
 
     // kHubLinkMode: the hub link, then DEVICE_CONNECT. OPEN_DONE, OPEN_DEVICE_FAILED (the hub
-    // link stays up; the caller renews the link) or OPEN_NO_HUB.
+    // link stays up; the caller renews the link) or OPEN_NO_HUB. Another port, with a direct
+    // link: that link on the zero-based COM number `port` (OPEN_DONE at once when it is open).
     int Open(int port);
     // Stops the keep-alive thread, balances Open's DEVICE_CONNECT, logs off and ends a hub this
-    // link started once the hub counts no client. False when there was no hub link.
+    // link started once the hub counts no client. False when there was no hub link. A direct
+    // link is closed and counts closed even when closing failed (reported by false).
     bool Close();
     bool StartHubLink();
 
@@ -100,6 +114,8 @@ public:
     bool isOpen() const { return isOpen_; }
     bool ready() const { return ready_; }
     int linkMode() const { return linkMode_; }
+    // The direct link's zero-based COM number.
+    int channel() const { return channel_; }
     const std::string& clientId() const { return clientId_; }
     bool startedHub() const { return session_ && session_->startedHub(); }
     pid_t hubPid() const { return session_ ? session_->hubPid() : -1; }
@@ -112,6 +128,9 @@ private:
     void AliveThread(std::string text);
     void StopAliveThread();
     template <class F> bool HubRequest(F&& request);
+    // One variable request on the open link, under the request lock.
+    template <class F> bool SnvtRequest(F&& request);
+    bool Direct() const { return linkMode_ == kDirectLinkMode && options_.directLink != nullptr; }
     int CountFailure();
     bool Pause(std::chrono::milliseconds duration);
 
@@ -120,6 +139,7 @@ private:
     std::unique_ptr<HubSnvtLink> snvt_;
     std::string clientId_;
     int linkMode_ = 0;
+    int channel_ = 0;
     bool isOpen_ = false;
     std::atomic<bool> ready_{false};
     int openConnects_ = 0; // Open's DEVICE_CONNECTs that succeeded and are not yet balanced
