@@ -3,23 +3,8 @@
 
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/blocks/TPID_SaatoForm.h"
-#include "designer/connection/TConnectForm.h"
 #include "designer/creation/TWizardConfigForm.h"
-#include "designer/main/TMainForm.h"
-#include "tests/support/QtTestApplication.h"
-
-#include "platform/MessageAnswers.h"
-#include "platform/Profile.h"
-#include "platform/ui/MessageBox.h"
-#include "tests/support/SimulatorProcess.h"
-#include "tests/support/TestFolders.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTimer>
-
-#include <functional>
+#include "designer/main/testing/SimulatedDesigner.h"
 
 using namespace designer;
 
@@ -29,83 +14,19 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QStringList EntityLines(const TMainForm& w) {
-    QStringList lines;
-    for (int slot = 0; slot < w.Doc.Entities.count(); ++slot)
-        lines << w.Doc.Entities.at(slot).entityLine();
-    return lines;
-}
-
-// A simulated controller, a main window with the wizard installed and a driver that presses
-// "Sulje" on each finished connection window and hands the wizard, when it opens, to the user's
-// next act.
+// The designer on the simulated controller, with the wizard.
 struct ControlPagesEndToEnd : ::testing::Test {
-    vxtest::SuiteCopy copy{"control-pages-e2e"};
-    std::string statePath = copy.path("state.ini");
-    vxtest::SimulatorProcess controller;
-    QStringList messages;
-    platform::ui::ScopedAnswerer answerer{[this](const platform::ui::MessageRequest& r) {
-        messages << r.text;
-        return r.buttons == platform::ui::Buttons::YesNoCancel ? platform::IDNO
-               : r.buttons == platform::ui::Buttons::YesNo     ? platform::IDYES
-                                                               : platform::IDOK;
-    }};
-    std::function<void(TWizardConfigForm&)> user;
-    QTimer driver;
-    std::unique_ptr<TMainForm> w;
+    designer::testing::SimulatedDesigner sim{{.name = "control-pages-e2e"}};
 
     void SetUp() override {
-        copy.writeFile("scenario.ini", "[Controller]\r\nServiceCode=1234\r\nDeviceId=AB12\r\n");
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
-        o.state = statePath;
-        std::string error;
-        ASSERT_TRUE(controller.start(o, &error)) << error;
-        copy.setIni("Configurator/VX310Designer.INI", "CONNECTION SETUPS",
-                    "Automatic logform close", "1");
-        QObject::connect(&driver, &QTimer::timeout, [this] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* f = qobject_cast<TConnectForm*>(top);
-                    f && f->isVisible() && f->Button1->isVisible() && f->Button1->text() == "Sulje")
-                    f->Button1->click();
-                if (auto* wizard = qobject_cast<TWizardConfigForm*>(top);
-                    wizard && wizard->isVisible() && user) {
-                    auto act = std::move(user);
-                    user = nullptr;
-                    act(*wizard);
-                }
-            }
-        });
-        driver.start(20);
-        MainFormOptions options;
-        options.programPath = QString::fromStdString(copy.program("Configurator/VX310Designer"));
-        options.arguments = {options.programPath};
-        options.splashWaits = false;
-        InstallWizard();
-        w = std::make_unique<TMainForm>(options);
-        ASSERT_TRUE(w->Hub.registered());
-        NewConfiguration();
+        sim.Start([](const QString&) { InstallWizard(); });
     }
-    void TearDown() override {
-        driver.stop();
-        w.reset();
-        Services() = {};
-    }
-    void NewConfiguration() {
-        w->Doc.device.deviceId = "AB12";
-        w->Doc.device.serviceCode = "1234";
-        w->ShowDocument();
-    }
-    // Opens the wizard, lets act work it, and checks that act ran.
+    TMainForm& Main() { return sim.Main(); }
+    // Opens the wizard and lets act work it.
     void Make(std::function<void(TWizardConfigForm&)> act) {
-        user = std::move(act);
-        w->WizardConfBtnClick();
-        ASSERT_EQ(user, nullptr);
-    }
-    std::string State(const char* section, const char* key) const {
-        return platform::GetPrivateProfileString(section, key, "", statePath);
+        sim.WhenShown<TWizardConfigForm>(std::move(act));
+        Main().WizardConfBtnClick();
+        ASSERT_FALSE(sim.Pending());
     }
     static void Open(TWizardConfigForm& f, int id) {
         f.RxTreeView->setCurrentItem(f.LeafItem(id));
@@ -126,13 +47,11 @@ struct ControlPagesEndToEnd : ::testing::Test {
     }
     // "Vie kaikki laitteelle", then everything back into a new configuration.
     void WriteAndReadBack(const QStringList& made) {
-        w->ToHwBtnClick();
+        Main().ToHwBtnClick();
         for (int slot = 0; slot < made.size(); ++slot)
-            EXPECT_EQ(w->Doc.Entities.at(slot).mark, Mark::OnDevice) << slot;
-        w->UusiLaite1Click();
-        NewConfiguration();
-        w->FromHwBtnClick();
-        EXPECT_EQ(EntityLines(*w), made);
+            EXPECT_EQ(Main().Doc.Entities.at(slot).mark, Mark::OnDevice) << slot;
+        sim.ReadBackIntoNewConfiguration();
+        EXPECT_EQ(sim.EntityLines(), made);
     }
 };
 
@@ -165,18 +84,18 @@ TEST_F(ControlPagesEndToEnd, CompensatorAndPControllerReachTheControllerAndComeB
     });
     const QStringList made = {u("VO-01 Kompensaattori=CF01Y1F28M5F04"),
                               u("VO-02 P-säädin, jäähdytys=CF32Y2F28M1F28M4F02")};
-    EXPECT_EQ(EntityLines(*w), made);
-    EXPECT_EQ(w->Doc.PointTables.measure[4].name, u("Ulkolämpötila"));
-    EXPECT_EQ(w->Doc.PointTables.ysignal[1].name, u("P-säädin"));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(sim.EntityLines(), made);
+    EXPECT_EQ(Main().Doc.PointTables.measure[4].name, u("Ulkolämpötila"));
+    EXPECT_EQ(Main().Doc.PointTables.ysignal[1].name, u("P-säädin"));
+    EXPECT_TRUE(sim.messages.isEmpty()) << sim.messages.join('|').toStdString();
 
-    w->ToHwBtnClick();
-    EXPECT_EQ(State("Entities", "1"), "VO-01 Kompensaattori=CF01Y1F28M5F04");
-    EXPECT_EQ(State("Entities", "2"), "VO-02 P-s\xe4\xe4"
-                                      "din, j\xe4\xe4hdytys=CF32Y2F28M1F28M4F02");
+    Main().ToHwBtnClick();
+    EXPECT_EQ(sim.State("Entities", "1"), "VO-01 Kompensaattori=CF01Y1F28M5F04");
+    EXPECT_EQ(sim.State("Entities", "2"), "VO-02 P-s\xe4\xe4"
+                                          "din, j\xe4\xe4hdytys=CF32Y2F28M1F28M4F02");
     WriteAndReadBack(made);
-    EXPECT_EQ(w->Doc.PointTables.measure[4].name, u("Ulkolämpötila"));
-    EXPECT_EQ(w->Doc.PointTables.measure[3].name, u("Suuntaissiirtopot."));
+    EXPECT_EQ(Main().Doc.PointTables.measure[4].name, u("Ulkolämpötila"));
+    EXPECT_EQ(Main().Doc.PointTables.measure[3].name, u("Suuntaissiirtopot."));
 }
 
 TEST_F(ControlPagesEndToEnd, PidLoopOnACompensatorsPointReachesTheControllerAndComesBackEqual) {
@@ -233,19 +152,19 @@ TEST_F(ControlPagesEndToEnd, PidLoopOnACompensatorsPointReachesTheControllerAndC
     const QStringList made = {u("VO-01 Kompensaattori=CF01O1F05M5F04"),
                               u("VO-02 PID-säätö=CF03Y1F28M6F05A5F09D2M3F61O1F05M4F02Q1F01"
                                 "M2F65M7F43")};
-    EXPECT_EQ(EntityLines(*w), made);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_EQ(w->Doc.PointTables.ysignal[0].name, u("PID-säätö"));
-    EXPECT_EQ(w->Doc.PointTables.timeprogram[0].name, u("PID poikkeutus"));
+    EXPECT_EQ(sim.EntityLines(), made);
+    EXPECT_TRUE(sim.messages.isEmpty()) << sim.messages.join('|').toStdString();
+    EXPECT_EQ(Main().Doc.PointTables.ysignal[0].name, u("PID-säätö"));
+    EXPECT_EQ(Main().Doc.PointTables.timeprogram[0].name, u("PID poikkeutus"));
 
-    w->ToHwBtnClick();
-    EXPECT_EQ(State("Entities", "2"), "VO-02 PID-s\xe4\xe4t\xf6=CF03Y1F28M6F05A5F09D2M3F61O1F05"
-                                      "M4F02Q1F01M2F65M7F43");
-    EXPECT_EQ(State("MeasurementNames", "M7"), "PID nollakytkin");
+    Main().ToHwBtnClick();
+    EXPECT_EQ(sim.State("Entities", "2"), "VO-02 PID-s\xe4\xe4t\xf6=CF03Y1F28M6F05A5F09D2M3F61O1F05"
+                                          "M4F02Q1F01M2F65M7F43");
+    EXPECT_EQ(sim.State("MeasurementNames", "M7"), "PID nollakytkin");
     WriteAndReadBack(made);
-    EXPECT_EQ(w->Doc.PointTables.measure[5].name, u("Lämpötila, NTC10 (0..+150C)"));
-    EXPECT_EQ(w->Doc.PointTables.measure[2].name, u("Poikkhäl.kuittaus"));
-    EXPECT_EQ(w->Doc.PointTables.measure[6].name, u("PID nollakytkin"));
+    EXPECT_EQ(Main().Doc.PointTables.measure[5].name, u("Lämpötila, NTC10 (0..+150C)"));
+    EXPECT_EQ(Main().Doc.PointTables.measure[2].name, u("Poikkhäl.kuittaus"));
+    EXPECT_EQ(Main().Doc.PointTables.measure[6].name, u("PID nollakytkin"));
 }
 
 } // namespace
