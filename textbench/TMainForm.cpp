@@ -203,6 +203,9 @@ void TMainForm::BuildWindow() {
     buttons->addWidget(TxNumberLabel);
     buttons->addWidget(TxNumberEdit);
     txLayout->addLayout(buttons);
+    // Wide enough for "Lopeta skripti" in any style.
+    for (QPushButton* b : {SkriptCommandsButton, LopetaSkriptiButton})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(LopetaSkriptiButton->text()) + 24);
     auto* scripts = new QVBoxLayout;
     scripts->addWidget(SkriptCommandsButton);
     scripts->addWidget(LopetaSkriptiButton);
