@@ -44,7 +44,7 @@ SchedulerOptions Options(const vxtest::SuiteCopy& copy) {
     return o;
 }
 
-TEST(TMainForm, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack) {
+TEST(SchedulerWindow, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack) {
     vxtest::SuiteCopy copy("scheduler-window");
     vxtest::SimulatorProcess controller;
     vxtest::SimulatorProcessOptions so;
@@ -113,7 +113,7 @@ TEST(TMainForm, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack) {
     EXPECT_FALSE(window.Pivitlaitteelle1->isEnabled());
 }
 
-TEST(TMainForm, WithoutAHubSaysSoAtStartAndAgainAtTheNextRead) {
+TEST(SchedulerWindow, WithoutAHubSaysSoAtStartAndAgainAtTheNextRead) {
     vxtest::SuiteCopy copy("scheduler-nohub");
     copy.setIni("TimePrograms/VX310Scheduler.INI", "SERVER", "Directory",
                 copy.path("missing/VX310Hub"));
@@ -129,7 +129,7 @@ TEST(TMainForm, WithoutAHubSaysSoAtStartAndAgainAtTheNextRead) {
     EXPECT_EQ(window.programs.count, 0);
 }
 
-TEST(TMainForm, ParseCommandLineRespectsCase) {
+TEST(SchedulerWindow, ParseCommandLineRespectsCase) {
     struct Case {
         QStringList arguments;
         int splash;
@@ -161,7 +161,7 @@ TEST(TMainForm, ParseCommandLineRespectsCase) {
     }
 }
 
-TEST(TMainForm, EveryTransferFailureHasItsMessage) {
+TEST(SchedulerWindow, EveryTransferFailureHasItsMessage) {
     struct Case {
         int result;
         bool write;
