@@ -30,6 +30,10 @@ void TConnection::SetLogin(const QString& deviceId_, const QString& serviceCode_
     busAddress = static_cast<uint16_t>(busAddress_);
 }
 
+std::unique_lock<std::mutex> TConnection::Locked() const {
+    return linkLock ? std::unique_lock<std::mutex>(*linkLock) : std::unique_lock<std::mutex>();
+}
+
 uint16_t TConnection::Index(int variable) const {
     return static_cast<uint16_t>(busAddress * 256 + variable);
 }
@@ -37,10 +41,10 @@ uint16_t TConnection::Index(int variable) const {
 bool TConnection::OpenDevice() {
     if (!link)
         return false;
-    if (!link->DeviceConnect())
+    if (!Request([&] { return link->DeviceConnect(); }))
         return false;
     if (!UnlockDevice()) {
-        link->DeviceDisconnect();
+        Request([&] { return link->DeviceDisconnect(); });
         return false;
     }
     isOpen = true;
@@ -48,7 +52,7 @@ bool TConnection::OpenDevice() {
 }
 
 bool TConnection::CloseDevice() {
-    if (!link || !link->DeviceDisconnect())
+    if (!link || !Request([&] { return link->DeviceDisconnect(); }))
         return false;
     isOpen = false;
     return true;
@@ -58,7 +62,7 @@ QString TConnection::ReadDeviceId() {
     auto buffer = FreshBuffer();
     int length = 0;
     if (link)
-        link->GetSNVT(Index(DEVICE_ID_SNVT), buffer, length);
+        Request([&] { return link->GetSNVT(Index(DEVICE_ID_SNVT), buffer, length); });
     // A failed read leaves the buffer as it was: four zero characters, no typed identifier.
     return platform::FromWindows1252(QByteArrayView(buffer.data() + 1, 4));
 }
@@ -69,11 +73,15 @@ bool TConnection::UnlockDevice() {
     const QByteArray text = platform::ToWindows1252("UNLOCK " + deviceId + " " + serviceCode);
     QByteArray bytes = text;
     bytes.append('\0');
-    const bool written =
-        link->SetSNVT(Index(TEXT_COMMAND_SNVT), bytes.constData(), static_cast<int>(bytes.size()));
+    const bool written = Request([&] {
+        return link->SetSNVT(Index(TEXT_COMMAND_SNVT), bytes.constData(),
+                             static_cast<int>(bytes.size()));
+    });
     auto buffer = FreshBuffer();
     int length = 0;
-    link->GetSNVT(Index(TEXT_REPLY_SNVT), buffer, length); // the answer is not examined
+    Request([&] {
+        return link->GetSNVT(Index(TEXT_REPLY_SNVT), buffer, length);
+    }); // the answer is not examined
     return written;
 }
 
@@ -109,11 +117,13 @@ QString TConnection::SendCommand(const QString& command) {
     int received = 0;
     common::ExchangeSteps steps;
     steps.write = [&] {
-        return link->SetSNVT(Index(TEXT_COMMAND_SNVT), commandBytes.data(), length);
+        return Request(
+            [&] { return link->SetSNVT(Index(TEXT_COMMAND_SNVT), commandBytes.data(), length); });
     };
     steps.read = [&] {
         received = 0;
-        return link->GetSNVT(Index(TEXT_REPLY_SNVT), buffer, received) && received > 2;
+        return Request([&] { return link->GetSNVT(Index(TEXT_REPLY_SNVT), buffer, received); }) &&
+               received > 2;
     };
     steps.afterFailedRead = [this] { AfterFailedTry(); };
     steps.afterFailedWrite = [this] { AfterFailedTry(); };
@@ -129,7 +139,7 @@ bool TConnection::ReadVariable(int variable, uint8_t* buffer, int& length) {
         return false;
     std::array<uint8_t, BufferSize> data{};
     int received = 0;
-    if (!link->GetSNVT(Index(variable), data, received))
+    if (!Request([&] { return link->GetSNVT(Index(variable), data, received); }))
         return false;
     std::memcpy(buffer, data.data(), static_cast<size_t>(received));
     length = received;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class TClientConnection;
 
@@ -44,6 +45,10 @@ public:
     const QString& ServiceCode() const { return serviceCode; }
     bool IsOpen() const { return isOpen; }
 
+    // A lock that every request on the link is made under, shared with whoever else uses the
+    // link from another thread (the keep-alive). None by default.
+    void SetLinkLock(std::mutex* lock) { linkLock = lock; }
+
     // The pause after a failed try (tests shorten it).
     void SetRetryPause(std::chrono::milliseconds pause) { retryPause = pause; }
 
@@ -54,6 +59,11 @@ public:
 private:
     uint16_t Index(int variable) const;
     void AfterFailedTry();
+    std::unique_lock<std::mutex> Locked() const;
+    template <class Call> bool Request(Call call) const {
+        const auto held = Locked();
+        return call();
+    }
 
     bool isOpen = false;
     uint16_t busAddress = 0;
@@ -61,4 +71,5 @@ private:
     QString deviceId;
     QString serviceCode;
     std::chrono::milliseconds retryPause{10};
+    std::mutex* linkLock = nullptr;
 };

@@ -44,6 +44,7 @@ struct SchemaEndToEnd : ::testing::Test {
     hub::HubClientTable table;
     std::unique_ptr<TClientConnection> link;
     std::string statePath;
+    uint16_t port = 0;
 
     // Starts everything with a scenario file of this (UTF-8) text.
     void Start(const std::string& scenarioUtf8) {
@@ -62,7 +63,7 @@ struct SchemaEndToEnd : ::testing::Test {
         server = std::make_unique<hub::HubServer>(*functions);
         table.ComNumber = 1;
         ASSERT_TRUE(server->HubStartServer(0, table));
-        const uint16_t port = server->WaitUntilListening(std::chrono::seconds(5));
+        port = server->WaitUntilListening(std::chrono::seconds(5));
         ASSERT_NE(port, 0);
         ASSERT_TRUE(server->HubSetComNumber(1));
         link = std::make_unique<TClientConnection>("localhost", port);
