@@ -2,6 +2,7 @@
 
 #include "designer/blocks/TBinaarikytkinForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
+#include "designer/blocks/TMittauksetForm.h"
 #include "designer/blocks/TPID_SaatoForm.h"
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/TKaksireleohjausForm.h"
@@ -82,6 +83,7 @@ const PageClass kPageClasses[] = {
      &SetupWithTitleAndName<TKosketinhalytysForm>},
     {PageKind::Kosteusvalvonta, &Make<TKosteusvalvontaForm>,
      &SetupWithTables<TKosteusvalvontaForm>},
+    {PageKind::Mittaukset, &Make<TMittauksetForm>, &SetupWithTitleAndName<TMittauksetForm>},
     {PageKind::Murtohalytys, &Make<TMurtohalytysForm>, &SetupWithTables<TMurtohalytysForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},

@@ -112,6 +112,14 @@ TEST_P(RefusalTest, VersionDecides) {
                                           : outcome == "pid"       ? PageKind::PID_Saato
                                                                    : PageKind::PKompensaattori);
         EXPECT_NE(wizard->LivePage(), nullptr);
+    } else if (outcome == "measurement" || outcome == "pulserelay" || outcome == "conflict" ||
+               outcome == "exhaust") {
+        EXPECT_TRUE(messages.texts.isEmpty());
+        EXPECT_EQ(wizard->LivePageKind(), outcome == "measurement"  ? PageKind::Mittaukset
+                                          : outcome == "pulserelay" ? PageKind::SykaysRele
+                                          : outcome == "conflict"   ? PageKind::Ristiriita
+                                                                    : PageKind::Erillispoisto);
+        EXPECT_NE(wizard->LivePage(), nullptr);
     } else if (outcome == "-") {
         EXPECT_EQ(messages.texts, QStringList{NotYetAvailable});
         EXPECT_EQ(wizard->LivePage(), nullptr);
@@ -146,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{240, 603, "pcontrol"}, RefusalCase{239, 603, "2.4.0"},
                       RefusalCase{229, 601, "2.3.0"}, RefusalCase{241, 110, "binary"},
                       RefusalCase{240, 110, "2.4.1"}, RefusalCase{230, 602, "pid"},
-                      RefusalCase{229, 602, "2.3.0"}, RefusalCase{0, 605, "pid"}));
+                      RefusalCase{229, 602, "2.3.0"}, RefusalCase{0, 605, "pid"},
+                      RefusalCase{219, 305, "measurement"}, RefusalCase{0, 400, "measurement"},
+                      RefusalCase{219, 402, "measurement"}, RefusalCase{218, 400, "2.1.9"},
+                      RefusalCase{240, 111, "2.4.1"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
