@@ -18,7 +18,8 @@ namespace designer {
 // undo alike.
 class NameEdit::Guard : public QValidator {
 public:
-    Guard(NameEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {
+    Guard(NameEdit* edit, int limit, NameEdit::SlashRule slash)
+        : QValidator(edit), edit_(edit), limit_(limit), slash_(slash) {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { taken_ = t; });
     }
     bool setByCode = false;
@@ -26,7 +27,7 @@ public:
     State validate(QString& input, int& pos) const override {
         if (setByCode)
             return Acceptable;
-        if (input.count(u'/') > taken_.count(u'/')) {
+        if (slash_ == NameEdit::RefuseSlash && input.count(u'/') > taken_.count(u'/')) {
             pos -= static_cast<int>(input.left(pos).count(u'/'));
             input.remove(u'/');
             QTimer::singleShot(0, edit_,
@@ -46,11 +47,12 @@ public:
 private:
     NameEdit* edit_;
     int limit_;
+    NameEdit::SlashRule slash_;
     QString taken_; // the text before this change
 };
 
-NameEdit::NameEdit(QWidget* parent, int maxLength)
-    : QLineEdit(parent), guard_(new Guard(this, maxLength)) {
+NameEdit::NameEdit(QWidget* parent, int maxLength, SlashRule slash)
+    : QLineEdit(parent), guard_(new Guard(this, maxLength, slash)) {
     setValidator(guard_);
 }
 

@@ -24,13 +24,15 @@
 namespace designer {
 
 // A point or function name. Typed and pasted text is held to MaxNameLength characters and
-// never takes a '/' (the user is told so, and a '/' already in the edit goes too); text set by
-// code through NameEdit::setText keeps its full length.
+// never takes a '/' (the user is told so, and a '/' already in the edit goes too) unless the page
+// allows it; text set by code through NameEdit::setText keeps its full length.
 class NameEdit : public QLineEdit {
     Q_OBJECT
 public:
     static constexpr int MaxNameLength = 20;
-    explicit NameEdit(QWidget* parent = nullptr, int maxLength = MaxNameLength);
+    enum SlashRule { RefuseSlash, AllowSlash };
+    explicit NameEdit(QWidget* parent = nullptr, int maxLength = MaxNameLength,
+                      SlashRule slash = RefuseSlash);
     void setText(const QString& text);
 
 private:

@@ -42,6 +42,13 @@ inline QLineEdit* PlainEdit(QWidget* parent, const QString& name,
     return edit;
 }
 
+// The same as a NameEdit: typed text held to the limit, text set by code kept whole.
+inline NameEdit* SlashEdit(QWidget* parent, const QString& name) {
+    auto* edit = new NameEdit(parent, NameEdit::MaxNameLength, NameEdit::AllowSlash);
+    edit->setObjectName(name);
+    return edit;
+}
+
 inline QComboBox* Combo(QWidget* parent, const QString& name) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);

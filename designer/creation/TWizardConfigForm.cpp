@@ -4,6 +4,7 @@
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/blocks/TMittauksetForm.h"
 #include "designer/blocks/TPID_SaatoForm.h"
+#include "designer/blocks/TRistiriitaForm.h"
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/TKaksireleohjausForm.h"
 #include "designer/creation/TKosketinhalytysForm.h"
@@ -85,6 +86,7 @@ const PageClass kPageClasses[] = {
      &SetupWithTables<TKosteusvalvontaForm>},
     {PageKind::Mittaukset, &Make<TMittauksetForm>, &SetupWithTitleAndName<TMittauksetForm>},
     {PageKind::Murtohalytys, &Make<TMurtohalytysForm>, &SetupWithTables<TMurtohalytysForm>},
+    {PageKind::Ristiriita, &Make<TRistiriitaForm>, &SetupWithTables<TRistiriitaForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},
     {PageKind::TermToiminto, &Make<TTermToimintoForm>, &SetupWithNodeId<TTermToimintoForm>, true},
