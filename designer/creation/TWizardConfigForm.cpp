@@ -5,6 +5,7 @@
 #include "designer/blocks/TMittauksetForm.h"
 #include "designer/blocks/TPID_SaatoForm.h"
 #include "designer/blocks/TRistiriitaForm.h"
+#include "designer/blocks/TSykaysReleForm.h"
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/TKaksireleohjausForm.h"
 #include "designer/creation/TKosketinhalytysForm.h"
@@ -89,6 +90,7 @@ const PageClass kPageClasses[] = {
     {PageKind::Ristiriita, &Make<TRistiriitaForm>, &SetupWithTables<TRistiriitaForm>},
     {PageKind::Pulssimittaus, &Make<TPulssimittausForm>,
      &SetupWithTitleAndName<TPulssimittausForm>},
+    {PageKind::SykaysRele, &Make<TSykaysReleForm>, &SetupWithTables<TSykaysReleForm>},
     {PageKind::TermToiminto, &Make<TTermToimintoForm>, &SetupWithNodeId<TTermToimintoForm>, true},
     {PageKind::Yksireleohjaus, &Make<TYksireleohjausForm>,
      &SetupWithTitleAndName<TYksireleohjausForm>},

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{218, 202, "thermostat"}, RefusalCase{219, 200, "thermostat"},
                       RefusalCase{218, 200, "2.1.9"}, RefusalCase{220, 109, "tworelay"},
                       RefusalCase{219, 109, "2.2.0"}, RefusalCase{0, 604, "pcontrol"},
-                      RefusalCase{242, 113, "-"}, RefusalCase{244, 605, "pid"},
+                      RefusalCase{242, 113, "pulserelay"}, RefusalCase{244, 605, "pid"},
                       RefusalCase{219, 501, "pulse"}, RefusalCase{219, 502, "pulse"},
                       RefusalCase{0, 503, "pulse"}, RefusalCase{220, 102, "onerelay"},
                       RefusalCase{218, 302, "2.1.9"}, RefusalCase{219, 302, "contact"},
