@@ -1,6 +1,7 @@
 #include "designer/creation/TWizardConfigForm.h"
 
 #include "designer/blocks/TBinaarikytkinForm.h"
+#include "designer/blocks/TErillispoistoForm.h"
 #include "designer/blocks/TKompensaattoriForm.h"
 #include "designer/blocks/TMittauksetForm.h"
 #include "designer/blocks/TPID_SaatoForm.h"
@@ -76,6 +77,8 @@ void SetupWithTables(TFunctionPageForm& page, const QString& shortName, Tables* 
 
 const PageClass kPageClasses[] = {
     {PageKind::Binaarikytkin, &Make<TBinaarikytkinForm>, &SetupWithTables<TBinaarikytkinForm>},
+    {PageKind::Erillispoisto, &Make<TErillispoistoForm>,
+     &SetupWithTitleAndName<TErillispoistoForm>},
     {PageKind::Kompensaattori, &Make<TKompensaattoriForm>, &SetupWithTitle<TKompensaattoriForm>},
     {PageKind::PKompensaattori, &Make<TPKompensaattoriForm>, &SetupWithTitle<TPKompensaattoriForm>},
     {PageKind::PID_Saato, &Make<TPID_SaatoForm>, &SetupWithTitle<TPID_SaatoForm>},

@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{229, 602, "2.3.0"}, RefusalCase{0, 605, "pid"},
                       RefusalCase{219, 305, "measurement"}, RefusalCase{0, 400, "measurement"},
                       RefusalCase{219, 402, "measurement"}, RefusalCase{218, 400, "2.1.9"},
-                      RefusalCase{241, 307, "conflict"}, RefusalCase{240, 111, "2.4.1"}));
+                      RefusalCase{241, 307, "conflict"}, RefusalCase{241, 111, "exhaust"},
+                      RefusalCase{0, 112, "exhaust"}, RefusalCase{240, 111, "2.4.1"}));
 
 TEST(WizardDispatch, GeneralOrSaunaByVersionAtEachUse) {
     for (int id : {107, 114}) {
