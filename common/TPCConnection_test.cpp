@@ -33,6 +33,7 @@ struct ChannelHub {
     bool connectFails = false;
     std::string comPort = "3";
     std::string clients = "0";
+    std::string messageWaiting = "false";
     std::vector<std::pair<int, int>> requests; // command, index
     std::map<int, std::vector<Bytes>> writes;  // by index (data items as minus the item)
 
@@ -46,6 +47,7 @@ struct ChannelHub {
         clearFailures = 0;
         connectFails = false;
         comPort = "3";
+        messageWaiting = "false";
         requests.clear();
         writes.clear();
     }
@@ -71,6 +73,8 @@ struct ChannelHub {
                 return ok(text(comPort));
             if (index == CLIENTS)
                 return ok(text(clients));
+            if (index == MESSAGE_WAITING)
+                return ok(text(messageWaiting));
             return ok(text("false"));
         case DATA_WRITE:
             writes[-index].push_back(data);
@@ -463,6 +467,69 @@ TEST_F(RealHub, NoHubAndNoProgramGivesThree) {
     EXPECT_EQ(link.Open(kHubLinkMode), OPEN_NO_HUB);
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.Close());
+}
+
+} // namespace
+
+namespace {
+
+ChannelRules FastTextBenchRules() {
+    ChannelRules r = kTextBenchChannel;
+    r.pollPause = 5ms;
+    r.readRetryPause = 1ms;
+    r.writeRetryPause = 1ms;
+    r.settlePause = 1ms;
+    return r;
+}
+
+TEST_F(ScriptedChannel, TextBenchHearsOfMessagesFromTheHubAfterTheStatusRead) {
+    TPCConnection& c = Opened(FastTextBenchRules());
+    std::string text;
+    // A failed status read: the hub is not asked.
+    channel.status = {std::nullopt, std::nullopt};
+    EXPECT_EQ(c.GetSNVT(text, 0), RECEIVE_NONE);
+    EXPECT_EQ(channel.Count(DATA_READ, MESSAGE_WAITING), 0);
+    // The status byte's bit does not count on the hub link; the hub's item does.
+    {
+        std::lock_guard lock(channel.m);
+        channel.status = {Bytes{0x10}};
+        channel.frames = {Frame("VX01 OK")};
+    }
+    EXPECT_EQ(c.GetSNVT(text, 0), RECEIVE_NONE);
+    EXPECT_EQ(channel.Count(DATA_READ, MESSAGE_WAITING), 1);
+    EXPECT_EQ(channel.Count(SNVT_READ, MESSAGE_IN_SNVT), 0);
+    {
+        std::lock_guard lock(channel.m);
+        channel.messageWaiting = "true";
+    }
+    EXPECT_EQ(c.GetSNVT(text, 0), RECEIVE_MESSAGE);
+    EXPECT_EQ(text, "VX01 OK");
+    EXPECT_EQ(channel.Count(SNVT_READ, MESSAGE_IN_SNVT), 1);
+}
+
+TEST_F(ScriptedChannel, TextBenchCountsItsOwnNumbers) {
+    TPCConnection& c = Opened(FastTextBenchRules());
+    std::string text;
+    ASSERT_EQ(c.GetSNVT(text, 0), RECEIVE_NONE); // a good poll: no failures counted
+    // The fourth failed status read in a row loses the link (each read is two tries).
+    channel.status.assign(8, std::nullopt);
+    std::vector<int> results;
+    for (int i = 0; i < 4; ++i)
+        results.push_back(c.GetSNVT(text, 0));
+    EXPECT_EQ(results,
+              (std::vector<int>{RECEIVE_NONE, RECEIVE_NONE, RECEIVE_NONE, RECEIVE_LINK_LOST}));
+    // Three out-status polls before a send gives up.
+    channel.freeAfterPolls = -1;
+    MessageFrame f = MessageFrame::Make("123456", "X");
+    EXPECT_FALSE(c.SendMessage(f, 0));
+    EXPECT_EQ(channel.Count(SNVT_READ, MESSAGE_OUT_STATUS_SNVT), 3);
+    // The device is reserved without marking it taken.
+    ASSERT_TRUE(c.ReserveDevice());
+    ASSERT_TRUE(c.ReleaseDevice());
+    EXPECT_TRUE(channel.Writes(-DEVICE_TAKEN).empty());
+    EXPECT_EQ(channel.Count(DATA_READ, DEVICE_TAKEN), 0);
+    EXPECT_TRUE(c.Close());
+    EXPECT_EQ(channel.Count(DEVICE_CONNECT), channel.Count(DEVICE_DISCONNECT));
 }
 
 } // namespace
