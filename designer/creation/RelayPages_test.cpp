@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace designer;
@@ -687,6 +689,68 @@ TEST_F(General, SwitchListsAndSharedRelays) {
     PageBuild build;
     EXPECT_FALSE(page->BuildFunctionEntities(build));
 }
+
+// --- The switch steps' layout ---
+
+struct SwitchLayoutCase {
+    const char* title;
+    double fontScale;
+};
+
+class SwitchLayoutTest : public PageFixture<TYleisreleForm>,
+                         public ::testing::WithParamInterface<SwitchLayoutCase> {};
+
+// Every LED box at its full height, the grid clear of the memos and each memo's text in view,
+// whatever the variant's texts and the font; at the default font without scrolling.
+TEST_P(SwitchLayoutTest, LedBoxesAndMemosReadWhole) {
+    const SwitchLayoutCase c = GetParam();
+    context.version = 243;
+    Open(c.title);
+    QFont font = page->font();
+    font.setPointSizeF(font.pointSizeF() * c.fontScale);
+    page->setFont(font);
+    struct Step {
+        QWidget* step;
+        IndicationGrid* leds;
+        QPlainTextEdit* legend;
+        QPlainTextEdit* info;
+    };
+    const Step steps[] = {
+        {page->Sivu4, page->OnSwitchLedBoxes, page->OnKytkinIndInfo, page->PaallakytkinInfo},
+        {page->Sivu5, page->OffSwitchLedBoxes, page->OffLedInfo, page->PoiskytkinInfo},
+        {page->Sivu6, page->HomeAwayLedBoxes, page->KPLedInfo, page->KP_Info}};
+    for (const Step& s : steps) {
+        page->PageControl1->ShowStep(s.step);
+        QApplication::processEvents();
+        const std::string where = s.step->objectName().toStdString();
+        auto inStep = [&](const QWidget* w) {
+            return QRect(w->mapTo(s.step, QPoint(0, 0)), w->size());
+        };
+        for (int n = 1; n <= s.leds->count(); ++n)
+            EXPECT_GE(s.leds->Box(n)->height(), s.leds->Box(n)->sizeHint().height())
+                << where << " LED D" << n;
+        for (const QPlainTextEdit* memo : {s.legend, s.info}) {
+            const std::string name = where + " " + memo->objectName().toStdString();
+            EXPECT_FALSE(inStep(s.leds).intersects(inStep(memo))) << name;
+            EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << name << " is cut";
+        }
+        EXPECT_FALSE(inStep(s.legend).intersects(inStep(s.info))) << where;
+        if (c.fontScale == 1.0) {
+            auto* scroll = s.step->findChild<QScrollArea*>();
+            EXPECT_TRUE(scroll && scroll->verticalScrollBar()->maximum() == 0)
+                << where << " scrolls";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SwitchLayoutTest,
+                         ::testing::Values(SwitchLayoutCase{"LÄMMÖNPUDOTUKSEN OHJAUS", 1.0},
+                                           SwitchLayoutCase{"SAUNAN OHJAUS", 1.0},
+                                           SwitchLayoutCase{"YLEISOHJAUS", 1.0},
+                                           SwitchLayoutCase{"OVILUKITUKSEN OHJAUS", 1.0},
+                                           SwitchLayoutCase{"LÄMMÖNPUDOTUKSEN OHJAUS", 1.5},
+                                           SwitchLayoutCase{"SAUNAN OHJAUS", 1.5},
+                                           SwitchLayoutCase{"YLEISOHJAUS", 1.5}));
 
 // --- The settings text ---
 

@@ -1,5 +1,6 @@
 // Saves a picture of the wizard at every step of each variant of the relay pages, and of the
-// settings notice, into the folder given as the first argument (run under Xvfb).
+// settings notice, into the folder given as the first argument (run under Xvfb). A second
+// argument scales the application's font (1.5 for a font half as large again).
 
 #include "designer/creation/ClipboardNotice.h"
 #include "designer/creation/PageTesting.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 
 #include <cstdio>
 
@@ -53,6 +55,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
+    if (argc > 2) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * QString::fromLocal8Bit(argv[2]).toDouble());
+        QApplication::setFont(font);
+    }
     platform::ui::ScopedAnswerer quiet(
         [](const platform::ui::MessageRequest&) { return platform::IDOK; });
     designer::testing::FakeContext context;

@@ -4,7 +4,13 @@
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace designer {
 
@@ -25,6 +31,55 @@ void SetLines(QPlainTextEdit* memo, const QStringList& lines) {
 
 const QStringList kLedInfo = {QStringLiteral("Punainen ledi = ledi myös jonkin toisen releen, "),
                               QStringLiteral("kytkimen tai hälytyksen indikoijana")};
+
+// A read-only memo as tall as its text at the width it is given, so that a layout short of
+// room never cuts it or squashes what stands above it.
+class WholeMemo : public QPlainTextEdit {
+public:
+    WholeMemo(QWidget* parent, const QString& name, const QStringList& lines)
+        : QPlainTextEdit(lines.join(u'\n'), parent) {
+        setObjectName(name);
+        setReadOnly(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override {
+        const int margin = static_cast<int>(std::ceil(document()->documentMargin()));
+        const int inner = std::max(1, width - 2 * frameWidth() - 2 * margin);
+        QTextOption option = document()->defaultTextOption();
+        qreal text = 0;
+        for (const QString& paragraph : toPlainText().split(u'\n')) {
+            QTextLayout layout(paragraph, font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(inner);
+                text += line.height();
+            }
+            layout.endLayout();
+        }
+        // Two pixels over the text: the memo keeps a scroll step for a last line that touches
+        // its lower edge.
+        return static_cast<int>(std::ceil(text)) + 2 * frameWidth() + 2 * margin + 2;
+    }
+
+    QSize sizeHint() const override {
+        const QSize base = QPlainTextEdit::sizeHint();
+        return {base.width(), heightForWidth(width() > 0 ? width() : base.width())};
+    }
+    // The layouts take the height from heightForWidth; a minimum from a stale width would only
+    // make the step scroll for nothing.
+    QSize minimumSizeHint() const override {
+        const int margin = static_cast<int>(std::ceil(document()->documentMargin()));
+        return {0, fontMetrics().height() + 2 * frameWidth() + 2 * margin};
+    }
+};
 
 } // namespace
 
@@ -110,17 +165,36 @@ TYleisreleForm::TYleisreleForm(WizardButtons& buttons, const DesignerContext& co
         p.step = s.step;
         p.title = s.title;
         p.heading = s.heading;
-        s.layout->addWidget(InputGroup(s.step, u8(step) + QStringLiteral("GB"), p.edit, u8(edit),
-                                       p.combo, u8(combo)));
+        // Everything below the heading keeps the height it needs; a larger font scrolls the
+        // step instead of squashing the LED boxes under the memos.
+        auto* scroll = new QScrollArea(s.step);
+        scroll->setObjectName(u8(step) + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* body = new QWidget(scroll);
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(s.layout->spacing());
+        layout->addWidget(InputGroup(body, u8(step) + QStringLiteral("GB"), p.edit, u8(edit),
+                                     p.combo, u8(combo)));
         p.ledGroup =
-            GridGroup(s.step, u8(ledGroup), QStringLiteral("Kytkimen led-indikointi"), p.ledEdit,
+            GridGroup(body, u8(ledGroup), QStringLiteral("Kytkimen led-indikointi"), p.ledEdit,
                       u8(ledEdit), p.leds, u8(leds), IndicationGrid::Leds, Usage);
-        s.layout->addWidget(p.ledGroup);
-        p.legend = Memo(s.step, u8(legend), kLedInfo);
-        s.layout->addWidget(p.legend, 1);
-        p.info = Memo(s.step, u8(info), infoLines);
-        p.info->setMaximumHeight(40);
-        s.layout->addWidget(p.info);
+        // The colours' legend stands beside the boxes it explains.
+        auto* ledLayout = static_cast<QVBoxLayout*>(p.ledGroup->layout());
+        ledLayout->removeWidget(p.leds);
+        auto* ledRow = new QHBoxLayout;
+        ledRow->addWidget(p.leds, 0, Qt::AlignTop);
+        p.legend = new WholeMemo(p.ledGroup, u8(legend), kLedInfo);
+        ledRow->addWidget(p.legend, 1, Qt::AlignTop);
+        ledLayout->addLayout(ledRow);
+        layout->addWidget(p.ledGroup);
+        p.info = new WholeMemo(body, u8(info), infoLines);
+        layout->addWidget(p.info);
+        layout->addStretch(1);
+        scroll->setWidget(body);
+        s.layout->addWidget(scroll, 1);
     };
     addSwitchStep({Sivu4, Otsikko4Lbl, OnKytkinOtsikko, OnKytkinEdit, OnKytkinCB, OnLedIndGB,
                    OnIndEdit, OnSwitchLedBoxes, OnKytkinIndInfo, PaallakytkinInfo},
