@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -840,10 +841,22 @@ void TMForm::PControlResize() {
 
 void TMForm::MittauksetPageResize() {
     const int w = GridWidth(tsgME);
-    tsgME->setColumnWidth(0, w / 2 - 2);
-    tsgME->setColumnWidth(1, w / 6 - 1);
-    tsgME->setColumnWidth(2, w / 6 - 1);
-    tsgME->setColumnWidth(3, w / 6 - 2);
+    int widths[4] = {w / 2 - 2, w / 6 - 1, w / 6 - 1, w / 6 - 2};
+    // A narrow window or a large font would cut the headers and values of the three narrow
+    // columns; the wide channel column, which only holds a point's name, gives them the room.
+    auto need = [this](int c) {
+        const QAbstractItemView* view = tsgME;
+        return std::max(tsgME->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+    };
+    for (int c = 1; c < 4; ++c) {
+        const int missing = need(c) - widths[c];
+        if (missing <= 0)
+            continue;
+        widths[c] += missing;
+        widths[0] = std::max(need(0), widths[0] - missing);
+    }
+    for (int c = 0; c < 4; ++c)
+        tsgME->setColumnWidth(c, widths[c]);
 }
 
 void TMForm::ReleetPageResize() {

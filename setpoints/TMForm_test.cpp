@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
@@ -208,6 +209,45 @@ TEST_F(TunerWindow, TheDemonstrationControllerFetchesWithTheIdentifierAndCodeItS
     EXPECT_EQ(w.RelaySG->item(5, 1)->text(), u"120");
     w.VieBtnClick();
     EXPECT_TRUE(modalLogs.empty()) << modalLogs.front().toStdString();
+}
+
+TEST_F(TunerWindow, MeasurementColumnsShowTheirHeadersAndTheDemonstrationValuesWhole) {
+    vxtest::SimulatorProcessOptions o;
+    o.com = 1;
+    o.devices = copy.devices();
+    o.scenario = copy.path("DemoController.ini");
+    std::string error;
+    ASSERT_TRUE(controller.start(o, &error)) << error;
+    TMForm w(Options(true));
+    w.show();
+    w.TuoBtnClick();
+    ASSERT_TRUE(modalLogs.empty()) << modalLogs.front().toStdString();
+    w.PageControl1->setCurrentWidget(w.MittauksetPage);
+    QTableWidget* grid = w.tsgME;
+    const QFontMetrics metrics(grid->font());
+    auto fitsWhole = [&](const char* where) {
+        QApplication::processEvents();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString header = grid->horizontalHeaderItem(c)->text();
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+                << where << ": " << header.toStdString();
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                const QTableWidgetItem* item = grid->item(r, c);
+                if (!item)
+                    continue;
+                EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(item->text()) + 6)
+                    << where << ": " << item->text().toStdString();
+            }
+        }
+    };
+    EXPECT_EQ(w.width(), 380) << "the default width";
+    fitsWhole("default");
+    // Where the window gives room, the columns keep their shares: half and three sixths.
+    w.resize(900, w.height());
+    fitsWhole("wide");
+    const int inner = grid->width() - 2 * grid->frameWidth();
+    EXPECT_EQ(grid->columnWidth(0), inner / 2 - 2);
+    EXPECT_EQ(grid->columnWidth(1), inner / 6 - 1);
 }
 
 TEST_F(TunerWindow, AFetchThatLostAnExchangeIsNotShown) {
