@@ -684,9 +684,10 @@ TEST_F(Conversations, MeasurementNamesAndDipSwitch) {
     size_t before = CommandCount();
     EXPECT_FALSE(commands->WriteMeasurementName(2, "X =0/ M4: Y"));
     EXPECT_EQ(CommandCount(), before);
-    // The names the designer gives from the input functions go as they are.
+    // The names the designer gives from the input functions go as they are and are read back
+    // whole, though the entry is longer than a page's room.
     EXPECT_TRUE(commands->WriteMeasurementName(5, U("Ulkolämpötilan NTC-mittaus")));
-    EXPECT_EQ(Controller().measurementNames.at(5), W("Ulkolämpötilan NTC-mittaus"));
+    EXPECT_EQ(commands->FetchMeasurementNames(5), U("Ulkolämpötilan NTC-mittaus"));
     // Only a name the command could not carry is refused, with what it may be.
     before = CommandCount();
     EXPECT_FALSE(commands->WriteMeasurementName(6, QString(240, 'x')));

@@ -21,6 +21,7 @@ const std::string kNotInUse = std::string(": Ei k") + kAe + "yt" + kOe + "ss" + 
 const std::string kCodeRefused = std::string("Virhe! Huoltokoodi: v") + kAe + kAe + "r" + kAe;
 const std::string kAlarmHead = std::string("H") + kAeUp + "L.NUMEROT: ";
 const std::string kContinues = " ...jatkuu...";
+const std::string kContinued = "...jatkuu... ";
 
 unsigned char upperLetter(unsigned char c) {
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
@@ -627,9 +628,17 @@ private:
         if (entries.empty()) {
             return page == 0 ? "OHJELMAT: Ei mittauksia" : "MITTAUKSET: #NA";
         }
-        // Room for the widest head; each page then gets its own.
+        // Room for the widest head; each page then gets its own. The controller never splits an
+        // entry over two pages: the pages grow to hold the longest entry whole on a page of its
+        // own.
         const std::string widest = "ACO 98 MITTAUKSET: ";
-        const auto all = pages(widest, entries, "/ ", true, "");
+        size_t longest = 0;
+        for (const std::string& e : entries) {
+            longest = std::max(longest, e.size());
+        }
+        const size_t pageLength = std::max(s_.pageLength, widest.size() + kContinued.size() +
+                                                              longest + kContinues.size());
+        const auto all = controllerPages(widest, entries, "/ ", pageLength, true, "");
         if (page < 0 || static_cast<size_t>(page) >= all.size()) {
             return "MITTAUKSET: #NA";
         }
@@ -885,12 +894,11 @@ std::vector<std::string> controllerPages(const std::string& head,
         result.push_back(head + emptyText);
         return result;
     }
-    const std::string continued = "...jatkuu... ";
     size_t next = 0;
     while (next < entries.size()) {
         std::string page = head;
         if (markContinued && next > 0) {
-            page += continued;
+            page += kContinued;
         }
         size_t first = next;
         while (next < entries.size()) {

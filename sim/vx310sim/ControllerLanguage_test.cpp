@@ -177,6 +177,21 @@ TEST_F(ControllerLanguageTest, MeasurementPagesNameBusPointsAndCarryTheirPageNum
     EXPECT_NE(pages.back().find("B12 Paluu=0"), std::string::npos) << pages.back();
     for (const auto& page : pages)
         EXPECT_LE(page.size(), 60u) << page;
+
+    // An entry longer than a page's room is not cut: it stands whole on a page of its own.
+    const std::string longEntry = "M5 Ulkol\xE4mp\xF6tilan NTC-mittaus=0";
+    state.measurementNames[5] = "Ulkol\xE4mp\xF6tilan NTC-mittaus";
+    int holding = 0;
+    for (int page = 0; page < 99; ++page) {
+        std::string answer = ask(state, "ACO " + std::to_string(page) + " MITTAUKSET");
+        if (answer == "MITTAUKSET: #NA")
+            break;
+        holding += answer.find(longEntry) != std::string::npos ? 1 : 0;
+        if (answer.ends_with(" ...jatkuu..."))
+            answer.resize(answer.size() - 13);
+        EXPECT_TRUE(answer.ends_with("=0")) << "an entry cut at the page's end: " << answer;
+    }
+    EXPECT_EQ(holding, 1);
 }
 
 TEST_F(ControllerLanguageTest, SchemaToolCommands) {
