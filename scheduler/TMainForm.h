@@ -4,6 +4,7 @@
 // one tab per time program of the set, the hub link and the transfers of the whole set.
 
 #include "common/TPCConnection.h"
+#include "scheduler/TIFTimeProgram.h"
 #include "scheduler/TimeProgram.h"
 
 #include <QAction>
@@ -22,25 +23,6 @@
 #include <memory>
 
 namespace scheduler {
-
-// A program shown on its tab: the name, the mode and timer, and the three lists.
-class TIFTimeProgram : public QWidget {
-    Q_OBJECT
-public:
-    explicit TIFTimeProgram(QWidget* parent);
-    void Load(const TTimeProgram& program);
-    // The program as shown; the page edits nothing yet, so it is the one loaded.
-    bool Collect(TTimeProgram& program) const;
-
-    QLabel* NameLabel;
-    QLabel* ModeLabel;
-    QTableWidget* WeekGrid;
-    QTableWidget* SpecialGrid;
-    QTableWidget* ExceptionGrid;
-
-private:
-    TTimeProgram loaded_;
-};
 
 struct TSettings {
     int ComPort = 0;
