@@ -1,10 +1,13 @@
 // The VX310Scheduler program itself, started from a private copy of the suite.
 
+#include "common/ClientConnection.h"
+#include "common/HubProtocol.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -51,6 +54,46 @@ TEST(SchedulerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
     EXPECT_TRUE(first.running());
+}
+
+platform::ProcessOptions Offscreen() {
+    platform::ProcessOptions options;
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
+    return options;
+}
+
+// The hub's count of registered programs, or empty when it does not answer.
+std::string HubClients(int port) {
+    TClientConnection probe("localhost", port);
+    std::string count;
+    if (!probe.Connect() || !probe.GetDATA(CLIENTS, count))
+        return {};
+    return count.substr(0, count.find('\0'));
+}
+
+TEST(SchedulerProgram, ALauncherStartRegistersWithTheRunningHubAndLeavesItRunning) {
+    vxtest::SuiteCopy copy("scheduler-launch");
+    vxtest::RunningProgram hub;
+    std::string error;
+    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, Offscreen(), &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == "0"; }, 20s))
+        << hub.transcript();
+    {
+        // As the hub's launcher starts it.
+        vxtest::RunningProgram scheduler;
+        ASSERT_TRUE(scheduler.start(copy.program("TimePrograms/VX310Scheduler"),
+                                    {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"}, Offscreen(),
+                                    &error))
+            << error;
+        ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == "1"; }, 20s))
+            << scheduler.transcript();
+        EXPECT_TRUE(scheduler.running());
+        EXPECT_FALSE(ErrorLineContains(scheduler, "Serveri")) << scheduler.transcript();
+        scheduler.signal(SIGTERM);
+        ASSERT_TRUE(scheduler.wait(20s));
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(hub.running()) << "a hub that was running stays";
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 
 #include "scheduler/TMainForm.h"
 
+#include "platform/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "scheduler/ConnectLayer.h"
+#include "scheduler/TSettingsForm.h"
+#include "scheduler/TSlaveQueryForm.h"
+#include "scheduler/TimeProgramFile.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/SimulatorProcess.h"
@@ -14,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMenuBar>
+#include <QTimer>
 
+#include <deque>
 #include <thread>
 
 using namespace scheduler;
@@ -44,18 +51,22 @@ SchedulerOptions Options(const vxtest::SuiteCopy& copy) {
     return o;
 }
 
-TEST(SchedulerWindow, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack) {
-    vxtest::SuiteCopy copy("scheduler-window");
-    vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions so;
-    so.com = 1;
-    so.devices = copy.devices();
-    so.scenario = copy.path("DemoController.ini");
-    std::string error;
-    ASSERT_TRUE(controller.start(so, &error)) << error;
-    vxtest::RunningProgram hub;
-    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;
-    {
+// The demonstration controller behind the copy's hub, its state kept in a file.
+struct Rig {
+    explicit Rig(const std::string& name) : copy(name) {}
+
+    void StartController() {
+        vxtest::SimulatorProcessOptions so;
+        so.com = 1;
+        so.devices = copy.devices();
+        so.scenario = copy.path("DemoController.ini");
+        so.state = copy.path("state.ini");
+        std::string error;
+        ASSERT_TRUE(controller.start(so, &error)) << error;
+    }
+    void StartHub() {
+        std::string error;
+        ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;
         // Until the hub has its device link up.
         common::TPCConnection::Options options;
         options.serverPath = copy.program("VX310Hub");
@@ -64,10 +75,46 @@ TEST(SchedulerWindow, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack)
             const int opened = probe.Open(common::kHubLinkMode);
             probe.Close();
             if (opened == common::OPEN_DONE)
-                break;
+                return;
             std::this_thread::sleep_for(50ms);
         }
+        ADD_FAILURE() << "the hub's device link did not come up\n" << hub.transcript();
     }
+    std::string State(const std::string& section, const std::string& key) {
+        return platform::GetPrivateProfileString(section, key, "", copy.path("state.ini"));
+    }
+
+    vxtest::SuiteCopy copy;
+    vxtest::SimulatorProcess controller;
+    vxtest::RunningProgram hub;
+};
+
+// Answers the slave question as told and counts it.
+struct SlaveAnswers {
+    bool viaMaster = true;
+    int asked = 0;
+    std::function<void(TSettingsForm&)> settings;
+    int operator()(QDialog& dialog) {
+        if (auto* q = qobject_cast<TSlaveQueryForm*>(&dialog)) {
+            ++asked;
+            q->CBNetConnection->setChecked(viaMaster);
+            q->OkButton->click();
+            return q->result();
+        }
+        if (auto* f = qobject_cast<TSettingsForm*>(&dialog); f && settings) {
+            settings(*f);
+            return f->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return int(QDialog::Rejected);
+    }
+};
+
+TEST(SchedulerWindow, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack) {
+    Rig rig("scheduler-window");
+    vxtest::SuiteCopy& copy = rig.copy;
+    rig.StartController();
+    rig.StartHub();
 
     Answers answers;
     TMainForm window(Options(copy));
@@ -191,6 +238,201 @@ TEST(SchedulerWindow, EveryTransferFailureHasItsMessage) {
         EXPECT_TRUE(text.startsWith(start)) << c.result << " " << text.toStdString();
         EXPECT_EQ(caption, QString::fromUtf8(c.caption)) << c.result;
     }
+}
+
+TEST(SchedulerWindow, ReadSaveOpenAndWriteReachTheControllerAndNoCommandRunsMeanwhile) {
+    Rig rig("scheduler-files-e2e");
+    rig.StartController();
+    rig.StartHub();
+    vxtest::TempFolder folder("scheduler-files-e2e");
+    Answers answers;
+    SchedulerOptions o = Options(rig.copy);
+    std::deque<QString> chosen;
+    o.fileDialog = [&](bool, const QString&) {
+        const QString next = chosen.empty() ? QString() : chosen.front();
+        if (!chosen.empty())
+            chosen.pop_front();
+        return next;
+    };
+    TMainForm window(o);
+    window.show();
+    ASSERT_EQ(window.linkState, 1);
+
+    // While the read runs, the window neither closes nor takes a command.
+    bool closedDuring = true;
+    bool menuDuring = true;
+    bool toolsDuring = true;
+    QTimer::singleShot(0, &window, [&] {
+        closedDuring = window.close();
+        menuDuring = window.menuBar()->isEnabled();
+        toolsDuring = window.ToolBar1->isEnabled();
+    });
+    window.Haelaitteelta1Click();
+    ASSERT_EQ(window.programs.count, 3);
+    EXPECT_FALSE(closedDuring);
+    EXPECT_FALSE(menuDuring);
+    EXPECT_FALSE(toolsDuring);
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+    EXPECT_TRUE(window.isVisible());
+
+    const QString saved = QString::fromStdString(folder.file("kohde"));
+    chosen.push_back(saved);
+    window.SaveBtnClick();
+    ASSERT_EQ(window.fileName, saved + ".tpv");
+    TimeProgramFileContents file = ReadTimeProgramFile(folder.file("kohde.tpv"));
+    ASSERT_TRUE(file.ok) << file.error;
+    EXPECT_EQ(file.set.count, 3);
+    EXPECT_EQ(file.set.programs[0].Name, "Ulkovalot");
+    EXPECT_EQ(file.set.programs[0].WeekTimes[0], "06:30");
+    EXPECT_EQ(file.header.Owner, window.OmistajaEdit->text().toLatin1().toStdString());
+
+    // The file changed elsewhere, opened again and written: the controller holds the file's set.
+    file.set.programs[0].WeekTimes[0] = "05:45";
+    file.set.programs[1].Mode = 612;
+    file.set.programs[1].Changed = 1;
+    std::string error;
+    ASSERT_TRUE(WriteTimeProgramFile(folder.file("kohde.tpv"), file.header, file.set, &error))
+        << error;
+    window.Sulje1Click();
+    EXPECT_EQ(window.programs.count, 0);
+    chosen.push_back(saved + ".tpv");
+    window.Avaa1Click();
+    ASSERT_EQ(window.programs.count, 3);
+    EXPECT_EQ(window.fileName, saved + ".tpv");
+    window.Pivitlaitteelle1Click();
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+    EXPECT_EQ(rig.State("TimeProgram Q1", "Week1").rfind("05:45 100", 0), 0u)
+        << rig.State("TimeProgram Q1", "Week1");
+    EXPECT_EQ(rig.State("TimeProgram Q2", "Mode"), "612");
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(window.programs.programs[0].WeekTimes[0], "05:45");
+    EXPECT_TRUE(window.fileName.isEmpty()) << "a read set belongs to no file";
+}
+
+TEST(SchedulerWindow, TheSlaveQuestionIsAskedOnceAndItsAnswerKept) {
+    Rig rig("scheduler-slave");
+    rig.StartController();
+    rig.StartHub();
+    Answers answers;
+    SlaveAnswers slave;
+    SchedulerOptions o = Options(rig.copy);
+    o.runDialog = [&](QDialog& d) { return slave(d); };
+    TMainForm window(o);
+    ASSERT_EQ(window.linkState, 1);
+    window.Haelaitteelta1Click();
+    ASSERT_EQ(window.programs.count, 3) << answers.seen.join('\n').toStdString();
+    EXPECT_EQ(slave.asked, 0) << "a master is not asked";
+
+    // A slave reached straight, not through the master: bus address 0 at every transfer,
+    // although the spin box says 1. The demonstration controller has no device at 1.
+    window.SlaveRB->click();
+    EXPECT_EQ(window.EditLaiteosoite->value(), 1);
+    slave.viaMaster = false;
+    window.Pivitlaitteelle1Click();
+    EXPECT_EQ(slave.asked, 1);
+    window.Pivitlaitteelle1Click();
+    EXPECT_EQ(slave.asked, 1);
+    EXPECT_EQ(window.header.BusAddress, 0);
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+    window.EditLaiteosoite->setValue(1);
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(slave.asked, 1);
+    EXPECT_EQ(window.programs.count, 3);
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+
+    // "Sulje aikaohjelmat" asks again; through the master goes to bus address 1, where nothing
+    // answers, and the set shown stays.
+    window.Sulje1Click();
+    window.SlaveRB->click();
+    slave.viaMaster = true;
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(slave.asked, 2);
+    EXPECT_EQ(window.header.BusAddress, 1);
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_TRUE(answers.seen[0].startsWith("Yhteysvirhe: Laite ei vastaa."))
+        << answers.seen[0].toStdString();
+    EXPECT_EQ(window.programs.count, 0);
+}
+
+TEST(SchedulerWindow, AModbusDeviceIsAskedOnlyWhenWriting) {
+    Rig rig("scheduler-vxnet");
+    rig.StartController();
+    rig.StartHub();
+    Answers answers;
+    SlaveAnswers slave;
+    slave.viaMaster = false;
+    SchedulerOptions o = Options(rig.copy);
+    o.runDialog = [&](QDialog& d) { return slave(d); };
+    TMainForm window(o);
+    window.CBVXnetDev->click();
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(slave.asked, 0);
+    ASSERT_EQ(window.programs.count, 3) << answers.seen.join('\n').toStdString();
+    // The read's header shows a slave role: the device is chosen again as the user would.
+    window.CBVXnetDev->click();
+    window.Pivitlaitteelle1Click();
+    EXPECT_EQ(slave.asked, 1);
+    window.Pivitlaitteelle1Click();
+    EXPECT_EQ(slave.asked, 1);
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+}
+
+TEST(SchedulerWindow, AHubStartedAfterTheWindowIsFoundAtTheNextRead) {
+    Rig rig("scheduler-late-hub");
+    rig.copy.setIni("TimePrograms/VX310Scheduler.INI", "SERVER", "Directory",
+                    rig.copy.path("missing/VX310Hub"));
+    Answers answers;
+    TMainForm window(Options(rig.copy));
+    EXPECT_EQ(window.linkState, -2);
+    ASSERT_EQ(answers.seen.size(), 1);
+    rig.StartController();
+    rig.StartHub();
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(window.linkState, 1);
+    EXPECT_EQ(window.programs.count, 3);
+    EXPECT_EQ(answers.seen.size(), 1) << answers.seen.join('\n').toStdString();
+}
+
+TEST(SchedulerWindow, ConnectionSettingsWriteTheChosenPortToTheHub) {
+    Rig rig("scheduler-settings");
+    rig.StartController();
+    rig.StartHub();
+    Answers answers;
+    SlaveAnswers dialogs;
+    QList<ComPort> ports = {{"COM1", "/dev/pts/1"}, {"COM3", "/dev/pts/3"}};
+    SchedulerOptions o = Options(rig.copy);
+    o.runDialog = [&](QDialog& d) { return dialogs(d); };
+    o.listPorts = [&] { return ports; };
+    TMainForm window(o);
+    ASSERT_EQ(window.linkState, 1);
+    int shownCom = -1;
+    bool wayEnabled = true;
+    struct Step {
+        QList<ComPort> ports;
+        const char* pick; // empty: keep
+        bool ok;
+        int hubCom; // afterwards
+    } steps[] = {
+        {{{"COM1", ""}, {"COM3", ""}}, "COM3", false, 1}, // Peruuta
+        {{}, "", true, 1},                                // no port listed
+        {{{"COM1", ""}, {"COM3", ""}}, "COM3", true, 3},
+    };
+    for (const Step& step : steps) {
+        ports = step.ports;
+        dialogs.settings = [&](TSettingsForm& f) {
+            shownCom = TSettingsForm::ComNameToNumber(f.ComPort->currentText());
+            wayEnabled = f.YhteystapaRG->isEnabled();
+            if (*step.pick)
+                f.ComPort->setCurrentIndex(f.ComPort->findText(QString::fromLatin1(step.pick)));
+            (step.ok ? f.ButtonOK : f.ButtonPeruuta)->click();
+        };
+        window.Yhteysasetukset1Click();
+        EXPECT_EQ(window.link->GetComPort(), step.hubCom);
+    }
+    EXPECT_EQ(shownCom, 1) << "the hub's port is preselected";
+    EXPECT_FALSE(wayEnabled) << "a master has one way";
+    EXPECT_EQ(window.settings.ComPort, 3);
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
 }
 
 } // namespace

@@ -5,12 +5,21 @@
 #include "platform/ui/MessageBox.h"
 #include "scheduler/ConnectLayer.h"
 #include "scheduler/TConnectionForm.h"
+#include "scheduler/TNewDlg.h"
+#include "scheduler/TSettingsForm.h"
 #include "scheduler/TSlaveQueryForm.h"
+#include "scheduler/TimeProgramFile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QThread>
 #include <QToolBar>
@@ -64,6 +73,66 @@ common::AboutContents AboutContents() {
     return c;
 }
 
+// The write button's look: an arrow into the controller, in colour or in greys.
+QIcon WriteGlyph(bool enabled) {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor box = enabled ? QColor(0x2f, 0x4f, 0x7f) : QColor(0x9a, 0x9a, 0x9a);
+    const QColor arrow = enabled ? QColor(0x1f, 0x9d, 0x3a) : QColor(0xb8, 0xb8, 0xb8);
+    p.setPen(QPen(box, 1.5));
+    p.setBrush(enabled ? QColor(0xdd, 0xe6, 0xf3) : QColor(0xee, 0xee, 0xee));
+    p.drawRoundedRect(QRectF(11.5, 3.5, 11, 17), 2, 2);
+    p.setBrush(box);
+    p.drawRect(QRectF(14, 6, 6, 3));
+    QPainterPath path;
+    path.moveTo(1, 9);
+    path.lineTo(7, 9);
+    path.lineTo(7, 5);
+    path.lineTo(14, 12);
+    path.lineTo(7, 19);
+    path.lineTo(7, 15);
+    path.lineTo(1, 15);
+    path.closeSubpath();
+    p.setPen(QPen(arrow.darker(130), 1));
+    p.setBrush(arrow);
+    p.drawPath(path);
+    p.end();
+    QIcon icon;
+    // The same picture whatever state the button is in: the look is chosen by the window.
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
+}
+
+// A new program's lists as their "Tyhjennä kaikki" buttons leave them: times 00:00, dates
+// 00.00, no days, each state the first its list offers.
+void ClearLists(TTimeProgram& p) {
+    const auto first = [&p](uint8_t list) {
+        const std::vector<StateEntry> offered = StatesOffered(p.Type, list);
+        return offered.empty() ? kUnusedState : offered.front().Code;
+    };
+    for (int r = 0; r < kWeekRows; ++r) {
+        p.WeekTimes[r] = "00:00";
+        p.WeekDays[r] = 0;
+        p.WeekStates[r] = first(kWeekList);
+    }
+    for (int r = 0; r < kSpecialRows; ++r) {
+        p.SpecialTimes[r] = "00:00";
+        p.SpecialStates[r] = first(kSpecialList);
+    }
+    for (int r = 0; r < kExceptionRows; ++r) {
+        p.ExceptionDates[r] = "00.00";
+        p.ExceptionTimes[r] = "00:00";
+        p.ExceptionStates[r] = first(kExceptionList);
+    }
+}
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 const QString kComOpenFailed = QStringLiteral(
     "Com-portin avaaminen ei onnistunut, tarkista, että portti ei ole muiden ohjelmien käytössä.");
 const QString kNoAnswer = QStringLiteral(
@@ -107,12 +176,12 @@ TMainForm::TMainForm(SchedulerOptions options, QWidget* parent)
     QMenu* help = menuBar()->addMenu(QStringLiteral("Ohje"));
     Tietojaohjelmasta1 = help->addAction(QStringLiteral("Tietoja ohjelmasta"));
     // Commands whose windows are still to come stay off rather than pretend.
-    for (QAction* a :
-         {Uusi1, Avaa1, Talleta1, Tallennanimella, Yhteysasetukset1, Tulosta1, Aikaasetukset1})
+    for (QAction* a : {Tulosta1, Aikaasetukset1})
         a->setEnabled(false);
 
     // Tool bar.
     QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1 = bar;
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto button = [this, bar](QToolButton*& b, const char* name, const QString& text) {
@@ -132,8 +201,11 @@ TMainForm::TMainForm(SchedulerOptions options, QWidget* parent)
     bar->addSeparator();
     button(RaportBtn, "RaportBtn", QStringLiteral("Tulosta toiminnat"));
     RaportBtn->setCheckable(true);
-    for (QToolButton* b : {SaveBtn, OpenBtn, TimeSettingsBtn, RaportBtn})
+    for (QToolButton* b : {SaveBtn, TimeSettingsBtn, RaportBtn})
         b->setEnabled(false);
+    writeEnabledGlyph = WriteGlyph(true);
+    writeDisabledGlyph = WriteGlyph(false);
+    ToHwBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     // First tab.
     PageControl1 = new QTabWidget(this);
@@ -215,6 +287,14 @@ TMainForm::TMainForm(SchedulerOptions options, QWidget* parent)
     connect(Pivitlaitteelle1, &QAction::triggered, this, &TMainForm::Pivitlaitteelle1Click);
     connect(ToHwBtn, &QToolButton::clicked, this, &TMainForm::ToHwBtnClick);
     connect(Sulje1, &QAction::triggered, this, &TMainForm::Sulje1Click);
+    connect(Uusi1, &QAction::triggered, this, &TMainForm::Uusi1Click);
+    connect(Avaa1, &QAction::triggered, this, &TMainForm::Avaa1Click);
+    connect(OpenBtn, &QToolButton::clicked, this, &TMainForm::OpenBtnClick);
+    connect(Talleta1, &QAction::triggered, this, &TMainForm::Talleta1Click);
+    connect(SaveBtn, &QToolButton::clicked, this, &TMainForm::SaveBtnClick);
+    connect(Tallennanimella, &QAction::triggered, this, &TMainForm::TallennanimellaClick);
+    connect(Yhteysasetukset1, &QAction::triggered, this, &TMainForm::Yhteysasetukset1Click);
+    WatchEdits(TabSheet1);
     connect(Lopeta1, &QAction::triggered, this, &TMainForm::SuljeClick);
     connect(Tietojaohjelmasta1, &QAction::triggered, this, &TMainForm::Tietojaohjelmasta1Click);
 
@@ -307,10 +387,63 @@ bool TMainForm::MakeSureOfLink() {
 
 bool TMainForm::AskBusAddress() {
     TSlaveQueryForm query(this);
-    if (query.exec() != QDialog::Accepted)
+    if (RunDialog(query) != QDialog::Accepted)
         return false;
-    header.BusAddress = query.ViaMaster() ? static_cast<int16_t>(EditLaiteosoite->value()) : 0;
+    viaMaster = query.ViaMaster();
     askBusAddress = false;
+    ApplyBusAddressAnswer();
+    return true;
+}
+
+void TMainForm::ApplyBusAddressAnswer() {
+    // FillFileHeader took the address from the first tab; "not through the master" stays 0 for
+    // every later transfer too.
+    if (!askBusAddress && !viaMaster)
+        header.BusAddress = 0;
+}
+
+int TMainForm::RunDialog(QDialog& dialog) {
+    return options_.runDialog ? options_.runDialog(dialog) : dialog.exec();
+}
+
+QString TMainForm::AskFileName(bool save, const QString& preset) {
+    if (options_.fileDialog)
+        return options_.fileDialog(save, preset);
+    const QString filter = QStringLiteral("VX-310 time program files (*.TPV *.tpv)");
+    return save ? QFileDialog::getSaveFileName(this, QStringLiteral("Tallenna nimellä"), preset,
+                                               filter)
+                : QFileDialog::getOpenFileName(this, QStringLiteral("Avaa tiedosto"), preset,
+                                               filter);
+}
+
+void TMainForm::SetBusy(bool on) {
+    busy = on;
+    menuBar()->setEnabled(!on);
+    ToolBar1->setEnabled(!on);
+    PageControl1->setEnabled(!on);
+}
+
+void TMainForm::WatchEdits(QWidget* page) {
+    const auto mark = [this] { edited = true; };
+    for (QLineEdit* e : page->findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textChanged, this, mark);
+    for (QComboBox* c : page->findChildren<QComboBox*>())
+        connect(c, &QComboBox::currentIndexChanged, this, mark);
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+        connect(b, &QAbstractButton::toggled, this, mark);
+        connect(b, &QAbstractButton::clicked, this, mark);
+    }
+    for (QSpinBox* b : page->findChildren<QSpinBox*>())
+        connect(b, &QSpinBox::valueChanged, this, mark);
+    for (QTableWidget* t : page->findChildren<QTableWidget*>())
+        connect(t, &QTableWidget::itemChanged, this, mark);
+}
+
+bool TMainForm::CollectPages(TProgramSet& set) {
+    set = programs;
+    for (int i = 0; i < programs.count; ++i)
+        if (pages[i] && !pages[i]->Collect(set.programs[i]))
+            return false;
     return true;
 }
 
@@ -345,14 +478,17 @@ void TMainForm::FillFileHeader() {
 
 void TMainForm::EnableProgramCommands() {
     PageControl1->show();
-    for (QAction* a : {Pivitlaitteelle1})
-        a->setEnabled(true);
+    ToHwBtn->setIcon(writeEnabledGlyph);
     ToHwBtn->setEnabled(true);
+    for (QAction* a : {Pivitlaitteelle1, Talleta1, Tallennanimella})
+        a->setEnabled(true);
+    SaveBtn->setEnabled(true);
 }
 
 void TMainForm::DisableProgramCommands() {
     for (int i = 0; i < kMaxPrograms; ++i)
         PageControl1->setTabVisible(i + 1, false);
+    ToHwBtn->setIcon(writeDisabledGlyph);
     for (QAction* a : {Pivitlaitteelle1, Talleta1, Tallennanimella})
         a->setEnabled(false);
     ToHwBtn->setEnabled(false);
@@ -415,6 +551,7 @@ void TMainForm::Haelaitteelta1Click() {
     if (busy || !MakeSureOfLink())
         return;
     FillFileHeader();
+    ApplyBusAddressAnswer();
     if (SlaveRB->isChecked() && askBusAddress && !AskBusAddress())
         return;
     // The read fills a scratch set, so a failed or empty read keeps the set shown.
@@ -422,13 +559,13 @@ void TMainForm::Haelaitteelta1Click() {
     FileHeader readHeader = header;
     int r;
     {
-        busy = true;
+        SetBusy(true);
         TConnectionForm transfer(this, static_cast<uint16_t>(header.BusAddress), link.get());
         transfer.show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         r = transfer.ReadAll(read, readHeader);
         QApplication::restoreOverrideCursor();
-        busy = false;
+        SetBusy(false);
     }
     if (r != TRANSFER_DONE && r != TRANSFER_NO_PROGRAMS) {
         QString caption;
@@ -451,20 +588,105 @@ void TMainForm::Haelaitteelta1Click() {
     header = readHeader;
     fileName.clear();
     ShowSet();
+    edited = false;
+}
+
+void TMainForm::AddPage(int slot, const TTimeProgram& program) {
+    PageControl1->setTabText(slot + 1, Text(program.Id));
+    pages[slot] = new TIFTimeProgram(tabs[slot]);
+    tabs[slot]->layout()->addWidget(pages[slot]);
+    pages[slot]->Load(program);
+    WatchEdits(pages[slot]);
+    PageControl1->setTabVisible(slot + 1, true);
 }
 
 void TMainForm::ShowSet() {
     PageControl1->hide();
     ClearPages();
     ShowFileHeader();
-    for (int i = 0; i < programs.count; ++i) {
-        PageControl1->setTabText(i + 1, Text(programs.programs[i].Id));
-        pages[i] = new TIFTimeProgram(tabs[i]);
-        tabs[i]->layout()->addWidget(pages[i]);
-        pages[i]->Load(programs.programs[i]);
-        PageControl1->setTabVisible(i + 1, true);
+    for (int i = 0; i < programs.count; ++i)
+        AddPage(i, programs.programs[i]);
+    EnableProgramCommands();
+}
+
+void TMainForm::Uusi1Click() {
+    if (busy)
+        return;
+    askBusAddress = true;
+    TNewDlg dialog(this);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    DisableProgramCommands();
+    std::array<uint8_t, kMaxPrograms> types{};
+    const int mask = dialog.GetSelection(types);
+    SetDefaults();
+    ClearPages();
+    fileName.clear();
+    for (int n = 0; n < kMaxPrograms; ++n) {
+        if (!(mask & (1 << n)))
+            continue;
+        TTimeProgram& p = programs.programs[programs.count];
+        p.Id = "Q" + std::to_string(n + 1);
+        p.Type = types[n];
+        ClearLists(p);
+        AddPage(programs.count, p);
+        ++programs.count;
     }
     EnableProgramCommands();
+    edited = false;
+}
+
+void TMainForm::Avaa1Click() {
+    if (busy)
+        return;
+    askBusAddress = true;
+    const QString chosen = AskFileName(false, fileName);
+    if (chosen.isEmpty())
+        return;
+    const TimeProgramFileContents file = ReadTimeProgramFile(LocalPath(chosen));
+    if (!file.ok) {
+        // Nothing of a file that is not whole reaches the set shown.
+        platform::ui::MessageBox(QStringLiteral("Tiedoston lukeminen ei onnistunut\n") +
+                                     QString::fromLocal8Bit(QByteArray::fromStdString(file.error)),
+                                 QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::None, this);
+        return;
+    }
+    header = file.header;
+    programs = file.set;
+    ShowSet();
+    // The set now belongs to this file: a plain save writes it back there.
+    fileName = chosen;
+    edited = false;
+}
+
+void TMainForm::SaveTimeProgramFile(bool saveAs) {
+    if (busy)
+        return;
+    // The whole file is made before anything is asked or written: a refused page or a failure
+    // leaves the old file as it was.
+    TProgramSet collected;
+    if (!CollectPages(collected))
+        return;
+    programs = collected;
+    FillFileHeader();
+    QString target = fileName;
+    if (target.isEmpty() || saveAs) {
+        const QString chosen = AskFileName(true, fileName);
+        if (chosen.isEmpty())
+            return;
+        target = QFile::decodeName(QByteArray::fromStdString(WithTpvExtension(LocalPath(chosen))));
+    }
+    std::string error;
+    if (!WriteTimeProgramFile(LocalPath(target), header, programs, &error)) {
+        platform::ui::MessageBox(QStringLiteral("Tiedostoon kirjoitus ei onnistunut\n") +
+                                     QString::fromLocal8Bit(QByteArray::fromStdString(error)),
+                                 QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::None, this);
+        return;
+    }
+    fileName = target;
+    edited = false;
 }
 
 void TMainForm::ToHwBtnClick() {
@@ -476,20 +698,22 @@ void TMainForm::Pivitlaitteelle1Click() {
     if (busy || !MakeSureOfLink())
         return;
     FillFileHeader();
+    ApplyBusAddressAnswer();
     if (!MasterRB->isChecked() && askBusAddress && !AskBusAddress())
         return;
-    for (int i = 0; i < programs.count; ++i)
-        if (pages[i] && !pages[i]->Collect(programs.programs[i]))
-            return;
+    TProgramSet collected;
+    if (!CollectPages(collected))
+        return;
+    programs = collected;
     int r;
     {
-        busy = true;
+        SetBusy(true);
         TConnectionForm transfer(this, static_cast<uint16_t>(header.BusAddress), link.get());
         transfer.show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         r = transfer.WriteAll(programs, header);
         QApplication::restoreOverrideCursor();
-        busy = false;
+        SetBusy(false);
     }
     QString caption;
     const QString text = WriteFailureText(r, &caption);
@@ -501,10 +725,41 @@ void TMainForm::Pivitlaitteelle1Click() {
 }
 
 void TMainForm::Sulje1Click() {
+    if (busy)
+        return;
     askBusAddress = true;
     SetDefaults();
     ClearPages();
     fileName.clear();
+    edited = false;
+}
+
+void TMainForm::Yhteysasetukset1Click() {
+    if (busy)
+        return;
+    if (linkState == -2 && !ConnectHub())
+        return;
+    TSettingsForm form(this, options_.listPorts ? options_.listPorts() : MachineComPorts());
+    FillFileHeader();
+    if (link)
+        settings.ComPort = link->GetComPort();
+    form.Init(header, settings);
+    if (RunDialog(form) != QDialog::Accepted)
+        return;
+    // With no port listed there is no number to give the hub.
+    if (form.ReadBack(settings.ComPort, header)) {
+        if (link && link->SetComPort(settings.ComPort)) {
+            // The device link on the new port shows at the next transfer: a link that was not
+            // up is still renewed then.
+            linkState = std::max(linkState, 0);
+        } else {
+            platform::ui::MessageBox(QStringLiteral("Com-portin vaihtaminen ei onnistunut"),
+                                     QStringLiteral("Virhe"), platform::ui::Buttons::Ok,
+                                     platform::ui::Icon::None, this);
+            linkState = -1;
+        }
+    }
+    ShowFileHeader();
 }
 
 void TMainForm::Tietojaohjelmasta1Click() {
@@ -516,6 +771,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (busy) {
         event->ignore();
         return;
+    }
+    if (SetChangedSinceSaved()) {
+        const int answer = platform::ui::MessageBox(
+            QStringLiteral("Talletetaanko aikaohjelmat?"), QStringLiteral("Tallennus"),
+            platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Information, this);
+        if (answer == platform::IDYES) {
+            SaveTimeProgramFile(true);
+            event->ignore();
+            return;
+        }
+        if (answer != platform::IDNO) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }

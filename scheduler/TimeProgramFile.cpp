@@ -3,6 +3,7 @@
 #include "platform/Profile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -248,6 +249,15 @@ TimeProgramFileContents ReadTimeProgramFile(const std::string& path) {
     if (!c.ok)
         c.error = path + ": " + c.error;
     return c;
+}
+
+std::string WithTpvExtension(const std::string& chosen) {
+    const size_t slash = chosen.find_last_of('/');
+    const std::string own = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+    std::string tail = own.size() >= 4 ? own.substr(own.size() - 4) : std::string();
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".tpv" ? chosen : chosen + ".tpv";
 }
 
 } // namespace scheduler

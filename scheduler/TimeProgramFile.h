@@ -37,4 +37,8 @@ bool WriteTimeProgramFile(const std::string& path, const FileHeader& header, con
 // The reason names the file.
 TimeProgramFileContents ReadTimeProgramFile(const std::string& path);
 
+// The name a save dialog's choice is saved under: ".tpv" appended unless the file's own name
+// (not a folder above it) already ends in ".tpv", in any case.
+std::string WithTpvExtension(const std::string& chosen);
+
 } // namespace scheduler

@@ -216,4 +216,23 @@ TEST(TimeProgramFile, ErrorsNameTheFileAndAFailedSaveKeepsTheOldOne) {
     EXPECT_EQ(vxtest::readFile(path), std::string(600, '\0'));
 }
 
+TEST(TimeProgramFile, WithTpvExtensionLooksAtTheFileNameOnly) {
+    struct Case {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"prog", "prog.tpv"},
+        {"prog.tpv", "prog.tpv"},
+        {"prog.TPV", "prog.TPV"},
+        {"prog.Tpv", "prog.Tpv"},
+        {"/home/u/TPV/prog", "/home/u/TPV/prog.tpv"},
+        {"/home/u/x.tpv/prog", "/home/u/x.tpv/prog.tpv"},
+        {"progtpv", "progtpv.tpv"},
+        {"prog.tpv.bak", "prog.tpv.bak.tpv"},
+        {"/tmp/a.b", "/tmp/a.b.tpv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithTpvExtension(c.chosen), c.saved) << c.chosen;
+}
+
 } // namespace
