@@ -5,7 +5,7 @@
 namespace textbench {
 
 bool NamesVx310(const QByteArray& modelVariable) {
-    return modelVariable.mid(7, 3) == "310";
+    return modelVariable.mid(8, 3) == "310";
 }
 
 int SlaveAddress(const QString& answer) {

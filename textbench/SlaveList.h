@@ -30,7 +30,8 @@ public:
                                const QString& filter) = 0;
 };
 
-// True when the model bytes (8 to 10) of variable 95 read "310".
+// True when the model bytes 8 to 10 of variable 95 read "310" (counted from 0, as the
+// identifier's bytes 1 to 4 are).
 bool NamesVx310(const QByteArray& modelVariable);
 
 // The bus address in a "*SYS: 485" answer: all digits after "Addr=", 1 to 254; 0 when there is

@@ -12,9 +12,9 @@ namespace {
 // A master that answers from a table: the "LAITTEET" parts and one "*SYS 485 INFO" answer per ID.
 class TableMaster : public SlaveChannel {
 public:
-    QByteArray model = QByteArray("VX01\0\0\0"
+    QByteArray model = QByteArray("\0VX01\0\0\0"
                                   "310",
-                                  10);
+                                  11);
     bool modelReadable = true;
     QStringList deviceParts;
     std::map<QString, QString> info;
@@ -112,17 +112,17 @@ TEST(SlaveList, ASecondFetchWithTheSameIdsAsksNoAddress) {
 
 TEST(SlaveList, AMasterThatIsNoVx310LeavesTheListEmpty) {
     TableMaster master;
-    master.model = QByteArray("VX01\0\0\0"
+    master.model = QByteArray("\0VX01\0\0\0"
                               "220",
-                              10);
+                              11);
     master.deviceParts = {"LAITTEET: AB21"};
     SlaveList list;
     list[0] = {QStringLiteral("AB21"), 3};
     EXPECT_EQ(FetchSlaveList(list, kPrefix, master), 0);
     EXPECT_TRUE(master.commands.empty());
-    master.model = QByteArray("VX01\0\0\0"
+    master.model = QByteArray("\0VX01\0\0\0"
                               "310",
-                              10);
+                              11);
     master.modelReadable = false;
     EXPECT_EQ(FetchSlaveList(list, kPrefix, master), 0);
     EXPECT_TRUE(master.commands.empty());

@@ -2,6 +2,8 @@
 // simulator on a pseudo-terminal, and the channel's rules on a scripted link.
 
 #include "textbench/KvprotoLink.h"
+#include "textbench/PCSlaveChannel.h"
+#include "textbench/SlaveList.h"
 
 #include "common/TPCConnection.h"
 #include "sim/vx310sim/MessageChannel.h"
@@ -36,22 +38,29 @@ TPCConnection::Options textBench(std::shared_ptr<common::DirectSnvtLink> link) {
 }
 
 // Six time programs with long names and parts continued from character 100: AIKAOHJAUKSET is
-// answered in three parts.
-const char* const kScenario = "[Channel]\nPartLength=100\n"
-                              "[TimeProgram Q1]\nName=Ulkovalaistus etupiha\nState=ON\n"
-                              "[TimeProgram Q2]\nName=Ilmanvaihto porrashuone\nState=OFF\n"
-                              "[TimeProgram Q3]\nName=Autol\xE4mmitys paikat 1-6\nState=ON\n"
-                              "[TimeProgram Q4]\nName=Saunan l\xE4mmitys illalla\nState=OFF\n"
-                              "[TimeProgram Q5]\nName=Kiertovesipumppu kes\xE4ll\xE4\nState=ON\n"
-                              "[TimeProgram Q6]\nName=Pihavalot takapiha\nState=OFF\n"
-                              "[Device]\nAddresses=0 7\n";
+// answered in three parts. The bus devices: the slave CD34 at address 7 and twenty more, listed
+// in several parts.
+std::string Scenario() {
+    std::string s = "[Channel]\nPartLength=100\n"
+                    "[TimeProgram Q1]\nName=Ulkovalaistus etupiha\nState=ON\n"
+                    "[TimeProgram Q2]\nName=Ilmanvaihto porrashuone\nState=OFF\n"
+                    "[TimeProgram Q3]\nName=Autol\xE4mmitys paikat 1-6\nState=ON\n"
+                    "[TimeProgram Q4]\nName=Saunan l\xE4mmitys illalla\nState=OFF\n"
+                    "[TimeProgram Q5]\nName=Kiertovesipumppu kes\xE4ll\xE4\nState=ON\n"
+                    "[TimeProgram Q6]\nName=Pihavalot takapiha\nState=OFF\n"
+                    "[Device]\nAddresses=0 7\n"
+                    "[BusDevices]\nCD34=7 VX-221 Pumppu\n";
+    for (int n = 20; n < 40; ++n)
+        s += "S0" + std::to_string(n) + "=" + std::to_string(n) + " VX-222 Puhallin\n";
+    return s;
+}
 
 class DirectLinkTest : public ::testing::Test {
 protected:
     static constexpr int kCom = 5;
 
     void SetUp() override {
-        vxtest::writeFile(folder_.file("scenario.ini"), kScenario);
+        vxtest::writeFile(folder_.file("scenario.ini"), Scenario());
         std::string error;
         auto scenario = vxsim::Scenario::load(folder_.file("scenario.ini"), &error);
         ASSERT_TRUE(scenario) << error;
@@ -104,10 +113,11 @@ TEST_F(DirectLinkTest, CommandAndItsThreePartAnswerEachAcknowledged) {
     for (size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(parts[i].rfind("AIKAOHJAUKSET: ", 0), 0u) << parts[i];
         EXPECT_LE(parts[i].size(), 160u) << parts[i];
-        // A part with more to come has its "jatkuu" from character 100 (1-based) on.
+        // A part with more to come has its "jatkuu" after character 100, where the bench does
+        // not take it for the opening marker of a continued part.
         const size_t continued = parts[i].find("jatkuu");
         if (i < 2) {
-            EXPECT_GE(continued + 1, 100u) << parts[i];
+            EXPECT_GE(continued, 100u) << parts[i];
             EXPECT_NE(continued, std::string::npos) << parts[i];
         } else {
             EXPECT_EQ(continued, std::string::npos) << parts[i];
@@ -128,6 +138,47 @@ TEST_F(DirectLinkTest, CommandAndItsThreePartAnswerEachAcknowledged) {
     EXPECT_EQ(acknowledgements, expected);
     EXPECT_TRUE(link.Close());
     EXPECT_FALSE(link.isOpen());
+}
+
+// The slave list asked from the master as the bench asks it, then a command to the slave found.
+TEST_F(DirectLinkTest, TheSlaveListAndACommandToTheSlaveAtItsAddress) {
+    TPCConnection link(textBench(std::make_shared<KvprotoLink>()));
+    ASSERT_EQ(link.Open(kCom - 1), common::OPEN_DONE);
+    textbench::PCSlaveChannel channel(link);
+    textbench::SlaveList list;
+    list[25] = {QStringLiteral("OLD1"), 99};
+    ASSERT_EQ(textbench::FetchSlaveList(list, QStringLiteral("AB12 1234"), channel), 21);
+    EXPECT_EQ(list[0].id, QStringLiteral("CD34"));
+    EXPECT_EQ(list[0].address, 7);
+    for (int n = 20; n < 40; ++n) {
+        EXPECT_EQ(list[static_cast<size_t>(n - 19)].id, QString("S0%1").arg(n));
+        EXPECT_EQ(list[static_cast<size_t>(n - 19)].address, n);
+    }
+    EXPECT_TRUE(list[21].id.isEmpty());
+    EXPECT_EQ(list[25].address, 255) << "entries past the last one emptied";
+    const auto log = simulator_->device().textLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const vxsim::TextExchange& e) {
+                                return e.command.find("*SYS 485 INFO") != std::string::npos;
+                            }),
+              21);
+
+    common::MessageFrame frame =
+        common::MessageFrame::Make(common::MessageFrame::ToolSender, "CD34 KELLONAIKA");
+    ASSERT_TRUE(link.SendMessage(frame, 7));
+    std::string text;
+    const auto deadline = Clock::now() + 10s;
+    int result = common::RECEIVE_NONE;
+    while (result != common::RECEIVE_MESSAGE && Clock::now() < deadline) {
+        result = link.GetSNVT(text, 7);
+        ASSERT_NE(result, common::RECEIVE_LINK_LOST);
+    }
+    ASSERT_EQ(result, common::RECEIVE_MESSAGE);
+    EXPECT_EQ(text.rfind("KELLONAIKA: ", 0), 0u) << text;
+    const auto last = simulator_->device().textLog().back();
+    EXPECT_EQ(last.busAddress, 7);
+    EXPECT_EQ(last.command, "CD34 KELLONAIKA");
+    EXPECT_TRUE(link.Close());
 }
 
 TEST_F(DirectLinkTest, SlaveVariablesWaitForTheirAnswerMasterOnesDoNot) {

@@ -40,10 +40,20 @@ void pushProtection(DeviceState& device, uint8_t busAddress) {
 } // namespace
 
 void publishProtection(DeviceState& device) {
+    // A slave among the bus devices has its own identifier; once one has, the master's is
+    // written too, so that a command at the slave's address does not leave the slave's
+    // identifier behind for the master's next one.
+    bool slaves = false;
     for (uint8_t address : device.busAddresses) {
+        slaves = slaves || device.controller.busDeviceAt(address);
+    }
+    for (uint8_t address : device.busAddresses) {
+        const SimBusDevice* slave = device.controller.busDeviceAt(address);
         for (const auto& p : kProtection) {
-            const std::string& text = device.controller.*p.field;
-            if (text != p.defaultValue && !device.store.value(dataIndex(address, p.variable))) {
+            const bool id = p.field == &ControllerState::deviceId;
+            const std::string& text = id && slave ? slave->id : device.controller.*p.field;
+            const bool publish = text != p.defaultValue || (id && slaves);
+            if (publish && !device.store.value(dataIndex(address, p.variable))) {
                 device.store.setValue(dataIndex(address, p.variable),
                                       Bytes(text.begin(), text.end()));
             }

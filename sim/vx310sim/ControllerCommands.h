@@ -19,7 +19,8 @@ struct DeviceState;
 void addControllerCommands(TextCommandTable& table);
 
 // Writes a scenario's own code, identifier and PIN (those not the defaults) to variables 7, 120
-// and 154 of every answering address that has none.
+// and 154 of every answering address that has none; a slave listed among the bus devices gets
+// that device's identifier.
 void publishProtection(DeviceState& device);
 
 } // namespace vxsim

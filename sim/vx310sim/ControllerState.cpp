@@ -296,6 +296,18 @@ SimSettingGroup* ControllerState::findMeasurements(const std::string& channel) {
     return nullptr;
 }
 
+const SimBusDevice* ControllerState::busDeviceAt(int address) const {
+    if (address == 0) {
+        return nullptr;
+    }
+    for (const auto& d : busDevices) {
+        if (d.address == address) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
 const SimBusDevice* ControllerState::findBusDevice(const std::string& id) const {
     for (const auto& d : busDevices) {
         if (lower(d.id) == lower(id)) {

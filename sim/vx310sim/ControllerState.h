@@ -206,6 +206,8 @@ struct ControllerState {
 
     const SimEntity* findEntity(const std::string& shortName) const;
     const SimBusDevice* findBusDevice(const std::string& id) const;
+    // The bus device at a bus address (never the master's address 0).
+    const SimBusDevice* busDeviceAt(int address) const;
     SimSettingGroup* findSettings(const std::string& function);
     SimSettingGroup* findMeasurements(const std::string& channel);
 

@@ -7,6 +7,20 @@
 
 namespace vxsim {
 
+namespace {
+
+// Byte 0 zero, 1-4 the identifier, 8-10 the model's digits.
+Bytes deviceIdValue(const DeviceState& state, uint8_t address) {
+    Bytes value(kDeviceIdSize, 0);
+    const std::string id = deviceIdentifier(state, address).substr(0, 4);
+    std::copy(id.begin(), id.end(), value.begin() + 1);
+    const std::string model = deviceModel(state, address);
+    std::copy(model.begin(), model.end(), value.begin() + 8);
+    return value;
+}
+
+} // namespace
+
 Device::Device() : Device(Scenario{}) {}
 
 Device::Device(const Scenario& scenario) {
@@ -76,9 +90,7 @@ std::optional<Frame> Device::answer(const Frame& request, bool delivered) {
                     request.variable() <= kLastProgramPointVariable)) {
             out.data.assign(kPointValueSize, 0); // a point not in use
         } else if (request.variable() == kDeviceIdVariable) {
-            const std::string id = deviceIdentifier(state_, address);
-            out.data = {0};
-            out.data.insert(out.data.end(), id.begin(), id.end());
+            out.data = deviceIdValue(state_, address);
         }
         out.command = answerCommand();
     } else if (request.command == kWriteRequest) {
@@ -120,6 +132,7 @@ std::set<uint8_t> Device::busAddresses() const {
 void Device::setBusAddresses(std::set<uint8_t> addresses) {
     std::lock_guard lock(mutex_);
     state_.busAddresses = std::move(addresses);
+    publishProtection(state_);
 }
 
 std::optional<Bytes> Device::value(uint16_t index) const {

@@ -49,7 +49,8 @@ public:
     // The answer to a well-formed request; nothing when its bus address does not answer.
     // Reads (0x81) answer the point's value (no data when never written); writes (0x82) store
     // the data and answer without data. 251 takes a text command, 252 reads its answer; 95,
-    // unless written, answers a zero byte and the device identifier; the point variables 27-34
+    // unless written, answers a zero byte, the device identifier, three zero bytes and the
+    // model's three digits ("310"); the point variables 27-34
     // and 71-85, unless written, answer five zero bytes (type 0). Any other command gets an
     // error answer. The message channel and the time-program variables answer as
     // MessageChannel.h says (reads of 1 and 5 give a value that was stored; 1 is stored when

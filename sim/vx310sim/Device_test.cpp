@@ -41,12 +41,43 @@ TEST(DeviceTest, IdentifierAndPointTypesAnswerUnlessWritten) {
     scenario.controller.deviceId = "VX01";
     Device device(scenario);
     EXPECT_EQ(device.answer({kReadRequest, kDeviceIdVariable, {}})->data,
-              (Bytes{0, 'V', 'X', '0', '1'}));
+              (Bytes{0, 'V', 'X', '0', '1', 0, 0, 0, '3', '1', '0'}));
     for (uint16_t variable : {27, 34, 71, 85})
         EXPECT_EQ(device.answer({kReadRequest, variable, {}})->data, Bytes(5, 0)) << variable;
     EXPECT_TRUE(device.answer({kReadRequest, 35, {}})->data.empty());
     device.answer({kWriteRequest, 27, {0, 0, 0, 0, 5}});
     EXPECT_EQ(device.answer({kReadRequest, 27, {}})->data, (Bytes{0, 0, 0, 0, 5}));
+}
+
+TEST(DeviceTest, ASlaveAmongTheBusDevicesAnswersWithItsOwnIdentifierAndModel) {
+    Scenario scenario;
+    scenario.busAddresses = {0, 7, 9};
+    scenario.controller.deviceId = "VX01";
+    scenario.controller.busDevices = {{"CD34", 7, "VX-221", "Pumppu"}};
+    Device device(scenario);
+    struct Case {
+        uint8_t address;
+        Bytes value;
+    };
+    const Case cases[] = {
+        {0, {0, 'V', 'X', '0', '1', 0, 0, 0, '3', '1', '0'}},
+        {7, {0, 'C', 'D', '3', '4', 0, 0, 0, '2', '2', '1'}},
+        {9, {0, 'V', 'X', '0', '1', 0, 0, 0, '3', '1', '0'}}, // not a listed bus device
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(device.answer({kReadRequest, dataIndex(c.address, kDeviceIdVariable), {}})->data,
+                  c.value)
+            << int(c.address);
+    // The protection check at each address names that address's device.
+    auto textAt = [&](uint8_t address) {
+        const Bytes b =
+            device.answer({kReadRequest, dataIndex(address, kTextAnswerVariable), {}})->data;
+        return std::string(b.begin(), b.end());
+    };
+    device.answer({kWriteRequest, dataIndex(7, kTextCommandVariable), text("ACO 1234 SUOJA")});
+    EXPECT_NE(textAt(7).find("LAITETUNNUS=CD34"), std::string::npos) << textAt(7);
+    device.answer({kWriteRequest, dataIndex(0, kTextCommandVariable), text("ACO 1234 SUOJA")});
+    EXPECT_NE(textAt(0).find("LAITETUNNUS=VX01"), std::string::npos) << textAt(0);
 }
 
 TEST(DeviceTest, KeepsAStorePerBusAddress) {

@@ -55,6 +55,7 @@ constexpr uint16_t dataIndex(uint8_t busAddress, uint8_t variable) {
 // The text-command pair: a command text is written to 251, its answer read from 252.
 // Bytes 1 to 4 of its value are the device identifier.
 inline constexpr uint8_t kDeviceIdVariable = 95;
+inline constexpr size_t kDeviceIdSize = 11; // 0, the identifier, three zeros, the model
 // The inputs M1 to M8 and the program points O1 to O15: the type code is data byte 4 (0: none).
 inline constexpr uint8_t kFirstInputVariable = 27;
 inline constexpr uint8_t kLastInputVariable = 34;

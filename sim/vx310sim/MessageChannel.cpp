@@ -13,7 +13,9 @@ namespace vxsim {
 namespace {
 
 constexpr const char* kContinues = " ...jatkuu...";
-constexpr size_t kContinuesFrom = 100; // 1-based position of "jatkuu" in a part, at least
+// The 1-based position of a closing "jatkuu", at least: one before it would be read as the
+// opening marker of a continued part.
+constexpr size_t kContinuesFrom = 101;
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -292,50 +294,130 @@ std::string exceptionCalendar(DeviceState& d, const std::string& arguments) {
     return head + "OK";
 }
 
-std::string programCommand(DeviceState& d, const std::string& request) {
+// "*SYS ..." requests: the function type of a time program, two parameters, the bus devices.
+std::vector<std::string> systemCommand(DeviceState& d, uint8_t, const std::string& arguments) {
+    const std::string request = trimmed(arguments);
     const std::string u = upper(request);
-    if (u == "AIKAOHJAUKSET")
-        return ""; // answered in parts by the caller
-    if (startsWithNoCase(request, "*SYS IARC QV ")) {
-        const std::string id = trimmed(request.substr(13));
+    if (startsWithNoCase(request, "IARC QV ")) {
+        const std::string id = trimmed(request.substr(8));
         SimTimeProgram* p = nullptr;
         if (id.size() == 2 && (id[0] == 'Q' || id[0] == 'q') && id[1] >= '1' && id[1] <= '9')
             p = d.controller.findTimeProgram(id[1] - '0');
         if (!p)
-            return "IARC QV " + id + ": Virhe!";
-        return "IARC QV " + p->id() + ": " + std::to_string(p->type);
+            return {"IARC QV " + id + ": Virhe!"};
+        return {"IARC QV " + p->id() + ": " + std::to_string(p->type)};
     }
-    if (u == "*SYS PAR RD 10")
-        return "PAR 10: " + d.controller.ownerName;
-    if (u == "*SYS PAR RD 8")
-        return "PAR 8: " + d.controller.ownerAddress;
-    if (startsWithNoCase(request, "*SYS PAR RD "))
-        return "PAR Virhe! " + request.substr(12);
-    if (startsWithNoCase(request, "POIK.KALENTERI:"))
-        return exceptionCalendar(d, request.substr(15));
-    if (u == "CRES") {
-        for (SimTimeProgram& p : d.controller.timePrograms) {
-            if (p.pendingMode)
-                p.mode = *p.pendingMode;
-            if (p.pendingTimer)
-                p.timer = *p.pendingTimer;
-            p.pendingMode.reset();
-            p.pendingTimer.reset();
-        }
-        ++d.controller.restarts;
-        return "CRES: OK";
+    if (u == "PAR RD 10")
+        return {"PAR 10: " + d.controller.ownerName};
+    if (u == "PAR RD 8")
+        return {"PAR 8: " + d.controller.ownerAddress};
+    if (startsWithNoCase(request, "PAR RD "))
+        return {"PAR Virhe! " + request.substr(7)};
+    if (startsWithNoCase(request, "485 INFO ")) {
+        const std::string id = trimmed(request.substr(9));
+        const SimBusDevice* device = d.controller.findBusDevice(id);
+        if (!device)
+            return {"Virhe! *SYS: 485 INFO " + id + ": Ei k\xE4yt\xF6ss\xE4"};
+        char address[8];
+        std::snprintf(address, sizeof address, "%02d", device->address);
+        return {"*SYS: 485 INFO " + device->id + ": Addr=" + address + " Name=<" + device->name +
+                "> " + device->model};
     }
-    return "Virhe! Tuntematon komento";
+    return {"Virhe! Tuntematon komento"};
 }
 
-std::string clockCommand(DeviceState& d, const std::string& request) {
-    const std::string rest = trimmed(request.substr(std::string("KELLONAIKA").size()));
+std::vector<std::string> restart(DeviceState& d, uint8_t, const std::string&) {
+    for (SimTimeProgram& p : d.controller.timePrograms) {
+        if (p.pendingMode)
+            p.mode = *p.pendingMode;
+        if (p.pendingTimer)
+            p.timer = *p.pendingTimer;
+        p.pendingMode.reset();
+        p.pendingTimer.reset();
+    }
+    ++d.controller.restarts;
+    return {"CRES: OK"};
+}
+
+std::vector<std::string> clockCommand(DeviceState& d, uint8_t, const std::string& arguments) {
+    const std::string rest = trimmed(arguments);
     if (rest.empty())
-        return "KELLONAIKA: " + d.controller.clockText();
+        return {"KELLONAIKA: " + d.controller.clockText()};
     if (rest[0] != ':')
-        return "KELLONAIKA: Virhe!";
-    return d.controller.setClock(rest.substr(1)) ? "KELLONAIKA: Muutettu"
-                                                 : "KELLONAIKA: Virhe! " + trimmed(rest.substr(1));
+        return {"KELLONAIKA: Virhe!"};
+    return {d.controller.setClock(rest.substr(1))
+                ? "KELLONAIKA: Muutettu"
+                : "KELLONAIKA: Virhe! " + trimmed(rest.substr(1))};
+}
+
+std::vector<std::string> timeProgramList(DeviceState& d, uint8_t, const std::string&) {
+    const std::string head = "AIKAOHJAUKSET: ";
+    if (d.controller.timePrograms.empty())
+        return {head + "Ei aikaohjauksia"};
+    std::vector<std::string> entries;
+    for (const SimTimeProgram& p : d.controller.timePrograms)
+        entries.push_back(p.id() + " " + p.name + "=" + p.stateWord);
+    if (!d.controller.channel.extraNames.empty())
+        entries.push_back(d.controller.channel.extraNames);
+    return answerInParts(head, entries, d.controller.channel.partLength);
+}
+
+// The bus devices' identifiers, "/" between them.
+std::vector<std::string> busDeviceList(DeviceState& d, uint8_t, const std::string&) {
+    const std::string head = "LAITTEET: ";
+    if (d.controller.busDevices.empty())
+        return {head + "Ei laitteita"};
+    std::vector<std::string> entries;
+    for (const SimBusDevice& device : d.controller.busDevices)
+        entries.push_back(device.id + (&device == &d.controller.busDevices.back() ? "" : "/"));
+    return answerInParts(head, entries, d.controller.channel.partLength);
+}
+
+std::vector<std::string> exceptionCalendarCommand(DeviceState& d, uint8_t,
+                                                  const std::string& arguments) {
+    const std::string rest = trimmed(arguments);
+    if (rest.empty() || rest[0] != ':')
+        return {"POIK.KALENTERI: Virhe! " + rest};
+    return {exceptionCalendar(d, rest.substr(1))};
+}
+
+using ChannelHandler = std::vector<std::string> (*)(DeviceState&, uint8_t, const std::string&);
+
+struct ChannelKeyword {
+    const char* word;
+    bool needsCode; // without the service code the answer is "Virhe! Huoltokoodi"
+    ChannelHandler answer;
+};
+
+// Longer words before their beginnings.
+const ChannelKeyword kChannelKeywords[] = {
+    {"AIKAOHJAUKSET", false, timeProgramList},
+    {"KELLONAIKA", false, clockCommand},
+    {"LAITTEET", false, busDeviceList},
+    {"POIK.KALENTERI", true, exceptionCalendarCommand},
+    {"*SYS", true, systemCommand},
+    {"CRES", true, restart},
+};
+
+// The keyword a request starts with (followed by its end, a blank or ':').
+const ChannelKeyword* keywordOf(const std::string& request, std::string* arguments) {
+    for (const ChannelKeyword& k : kChannelKeywords) {
+        const std::string word = k.word;
+        if (!startsWithNoCase(request, word))
+            continue;
+        if (request.size() > word.size() && request[word.size()] != ' ' &&
+            request[word.size()] != ':')
+            continue;
+        *arguments = request.substr(word.size());
+        return &k;
+    }
+    return nullptr;
+}
+
+bool allDigits(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
 }
 
 } // namespace
@@ -378,25 +460,20 @@ std::vector<std::string> channelCommandAnswer(DeviceState& d, uint8_t address,
     if (w.empty() || w[0] != deviceIdentifier(d, address))
         return {};
     std::string request = afterWords(command, 1);
-    if (startsWithNoCase(request, "KELLONAIKA"))
-        return {clockCommand(d, request)};
-    if (w.size() < 2 || w[1] != serviceCode(d, address))
+    bool codeGiven = false;
+    if (w.size() >= 2 && w[1] == serviceCode(d, address)) {
+        codeGiven = true;
+        request = afterWords(command, 2);
+    } else if (w.size() >= 2 && allDigits(w[1])) {
         return {"Virhe! Huoltokoodi"};
-    request = afterWords(command, 2);
-    if (startsWithNoCase(request, "KELLONAIKA"))
-        return {clockCommand(d, request)};
-    if (upper(request) == "AIKAOHJAUKSET") {
-        const std::string head = "AIKAOHJAUKSET: ";
-        if (d.controller.timePrograms.empty())
-            return {head + "Ei aikaohjauksia"};
-        std::vector<std::string> entries;
-        for (const SimTimeProgram& p : d.controller.timePrograms)
-            entries.push_back(p.id() + " " + p.name + "=" + p.stateWord);
-        if (!d.controller.channel.extraNames.empty())
-            entries.push_back(d.controller.channel.extraNames);
-        return answerInParts(head, entries, d.controller.channel.partLength);
     }
-    return {programCommand(d, request)};
+    std::string arguments;
+    const ChannelKeyword* keyword = keywordOf(request, &arguments);
+    if (!keyword)
+        return {"Virhe! Tuntematon komento"};
+    if (keyword->needsCode && !codeGiven)
+        return {"Virhe! Huoltokoodi"};
+    return keyword->answer(d, address, arguments);
 }
 
 std::optional<Bytes> channelRead(DeviceState& d, uint8_t address, uint8_t variable) {

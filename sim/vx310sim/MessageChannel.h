@@ -16,11 +16,15 @@
 //       7 is not used for part 1
 //
 // Commands on the channel are "<identifier> [<code>] <words>": another identifier is not
-// answered, a wrong code is refused with "Virhe! Huoltokoodi". The words: "AIKAOHJAUKSET",
-// "*SYS IARC QV Qn", "*SYS PAR RD 10" and "8", "POIK.KALENTERI: (#1)/(#2) Qn <rows>", "CRES"
-// and "KELLONAIKA[: dd.mm.yyyy hh:mm]" (the last one also without the code). An answer longer
-// than a part goes in several, each but the last ending in " ...jatkuu..." at position 100 or
-// later. On firmware up to 2.3.0 a written mode or timer takes effect only with "CRES".
+// answered, a wrong code is refused with "Virhe! Huoltokoodi", and so is a missing one where the
+// words change or reveal the controller's setup. The words: "AIKAOHJAUKSET", "LAITTEET" (the
+// bus devices' identifiers, "/" between them, or "Ei laitteita"), "*SYS 485 INFO <id>" ("*SYS:
+// 485 INFO <id>: Addr=07 Name=<name> VX-221"), "*SYS IARC QV Qn", "*SYS PAR RD 10" and "8",
+// "POIK.KALENTERI: (#1)/(#2) Qn <rows>", "CRES" and "KELLONAIKA[: dd.mm.yyyy hh:mm]". An
+// answer longer than a part goes in several, each but the last ending in " ...jatkuu..." whose
+// "jatkuu" starts after character 100 (one that starts earlier opens a continued part). On firmware
+// up to 2.3.0 a written mode or timer takes effect only with "CRES". A slave listed among the bus
+// devices answers at its address under its own identifier.
 //
 // The scenario's [Channel] section (all optional):
 //   Busy=0           97 never reads FF
@@ -97,7 +101,8 @@ std::vector<std::string> channelCommandAnswer(DeviceState& device, uint8_t busAd
 
 // Splits "<head><entries joined by blanks>" into parts of at most `partLength` characters at
 // entry boundaries; every part starts with the head and every part but the last ends in
-// " ...jatkuu..." starting at position 100 or later (padded with blanks).
+// " ...jatkuu..." with its "jatkuu" after character 100 (padded with blanks), so no part is
+// longer than 160.
 std::vector<std::string> answerInParts(const std::string& head,
                                        const std::vector<std::string>& entries, size_t partLength);
 

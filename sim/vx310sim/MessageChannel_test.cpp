@@ -82,6 +82,15 @@ TEST_F(Channel, CommandsAndTheirAnswers) {
         {"VX01 4826 CRES", {"CRES: OK"}},
         {"VX01 KELLONAIKA: 31.12.2027 23:40", {"KELLONAIKA: Muutettu"}},
         {"VX01 KELLONAIKA: 32.12.2027 23:40", {"KELLONAIKA: Virhe! 32.12.2027 23:40"}},
+        {"VX01 AIKAOHJAUKSET", {"AIKAOHJAUKSET: Q1 Valaistus=ON Q3 L{mmitys=OFF"}},
+        {"VX01 LAITTEET", {"LAITTEET: Ei laitteita"}},
+        {"VX01 4826 LAITTEET", {"LAITTEET: Ei laitteita"}},
+        {"VX01 4826 *SYS 485 INFO ZZ99", {"Virhe! *SYS: 485 INFO ZZ99: Ei k{yt|ss{"}},
+        {"VX01 CRES", {"Virhe! Huoltokoodi"}},
+        {"VX01 *SYS PAR RD 10", {"Virhe! Huoltokoodi"}},
+        {"VX01 POIK.KALENTERI: (#1) Q1 24.12 EP/", {"Virhe! Huoltokoodi"}},
+        {"VX01 4826 TUNTEMATON", {"Virhe! Tuntematon komento"}},
+        {"VX01 4826 LAITTEETX", {"Virhe! Tuntematon komento"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Ask(c.command), c.answer) << c.command;
@@ -149,6 +158,48 @@ TEST_F(Channel, TheCalendarAsText) {
     }
 }
 
+TEST(ChannelSlaves, TheBusDevicesAndTheSlaveAtItsAddress) {
+    std::string scenario = "[Device]\r\nAddresses=0 7\r\n[Controller]\r\nDeviceId=VX01\r\n"
+                           "ServiceCode=4826\r\n[BusDevices]\r\nCD34=7 VX-221 Pumppu\r\n";
+    for (int n = 10; n < 40; ++n)
+        scenario += "E0" + std::to_string(n) + "=" + std::to_string(n) + " VX-222 Puhallin\r\n";
+    Device device(Loaded(scenario));
+    auto ask = [&](uint8_t address, const std::string& command) {
+        device.answer(
+            Frame{kWriteRequest, dataIndex(address, kMessageInVariable), FrameWith(command)});
+        std::vector<std::string> parts;
+        device.withState([&](DeviceState& d) {
+            for (const Bytes& f : d.channels[address].waiting) {
+                const auto text = f.begin() + kMessageSenderSize;
+                parts.emplace_back(text, std::find(text, f.end(), uint8_t{0}));
+            }
+            d.channels[address].waiting.clear();
+        });
+        return parts;
+    };
+    const auto list = ask(0, "VX01 4826 LAITTEET");
+    ASSERT_GE(list.size(), 2u);
+    std::string all;
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].rfind("LAITTEET: ", 0), 0u) << list[i];
+        EXPECT_LE(list[i].size(), 160u);
+        if (i + 1 < list.size()) {
+            EXPECT_GE(list[i].find("jatkuu"), 100u) << list[i];
+        }
+        all += list[i];
+    }
+    EXPECT_EQ(all.rfind("LAITTEET: CD34/ E010/ E011/", 0), 0u) << all;
+    EXPECT_EQ(all.substr(all.size() - 10), "E038/ E039") << "the last one without its '/'";
+    EXPECT_EQ(ask(0, "VX01 4826 *SYS 485 INFO CD34"),
+              std::vector<std::string>{"*SYS: 485 INFO CD34: Addr=07 Name=<Pumppu> VX-221"});
+    EXPECT_EQ(ask(0, "VX01 4826 *SYS 485 INFO e039"),
+              std::vector<std::string>{"*SYS: 485 INFO E039: Addr=39 Name=<Puhallin> VX-222"});
+    // The slave answers under its own identifier, the master's is not its own.
+    EXPECT_EQ(ask(7, "CD34 AIKAOHJAUKSET"),
+              std::vector<std::string>{"AIKAOHJAUKSET: Ei aikaohjauksia"});
+    EXPECT_TRUE(ask(7, "VX01 AIKAOHJAUKSET").empty());
+}
+
 TEST(ChannelParts, LongAnswersGoInPartsThatAnnounceTheirSuccessor) {
     std::string scenario = "[Controller]\r\nDeviceId=VX01\r\nServiceCode=4826\r\n";
     for (int n = 1; n <= 9; ++n)
@@ -171,7 +222,7 @@ TEST(ChannelParts, LongAnswersGoInPartsThatAnnounceTheirSuccessor) {
         EXPECT_EQ(parts[i].rfind("AIKAOHJAUKSET: ", 0), 0u);
         const size_t at = parts[i].find("jatkuu");
         if (i + 1 < parts.size())
-            EXPECT_GE(at + 1, 100u) << parts[i];
+            EXPECT_GE(at, 100u) << "after character 100: " << parts[i];
         else
             EXPECT_EQ(at, std::string::npos);
         all += parts[i];

@@ -122,7 +122,15 @@ std::string serviceCode(const DeviceState& device, unsigned busAddress) {
 }
 
 std::string deviceIdentifier(const DeviceState& device, unsigned busAddress) {
-    return textValue(device, busAddress, 120, "AB12");
+    const SimBusDevice* slave = device.controller.busDeviceAt(static_cast<int>(busAddress));
+    return textValue(device, busAddress, 120, slave ? slave->id.c_str() : "AB12");
+}
+
+std::string deviceModel(const DeviceState& device, unsigned busAddress) {
+    const SimBusDevice* slave = device.controller.busDeviceAt(static_cast<int>(busAddress));
+    const std::string type = slave ? slave->model : device.firmwareText;
+    const size_t dash = type.find('-');
+    return dash == std::string::npos ? std::string() : type.substr(dash + 1, 3);
 }
 
 std::string listPage(const std::string& keyword, const PagedList& list, int page) {

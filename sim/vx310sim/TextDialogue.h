@@ -44,6 +44,10 @@ void addTextDialogueCommands(TextCommandTable& table);
 std::string listPage(const std::string& keyword, const PagedList& list, int page);
 
 std::string serviceCode(const DeviceState& device, unsigned busAddress);
+// A slave listed among the bus devices has that device's identifier unless variable 120 says
+// otherwise.
 std::string deviceIdentifier(const DeviceState& device, unsigned busAddress);
+// The three digits of the model ("310" of "VX-310 2.4.9", "221" of a slave's "VX-221").
+std::string deviceModel(const DeviceState& device, unsigned busAddress);
 
 } // namespace vxsim
