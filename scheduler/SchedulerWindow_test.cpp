@@ -1,5 +1,6 @@
 // The main window against the demonstration controller through VX310Hub, kvcom and vx310sim:
-// reading the set onto the tabs and writing it back; and the start without a hub. Message boxes
+// reading the set onto the tabs, an edit on a page reaching the controller and a write without
+// edits leaving it as it was; and the start without a hub. Message boxes
 // are answered and recorded. VX_SCREENSHOT_DIR keeps pictures of the window for a look.
 
 #include "scheduler/TMainForm.h"
@@ -19,7 +20,11 @@
 
 #include <QImage>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+
+#include <map>
+#include <sstream>
 
 #include <deque>
 #include <thread>
@@ -55,11 +60,12 @@ SchedulerOptions Options(const vxtest::SuiteCopy& copy) {
 struct Rig {
     explicit Rig(const std::string& name) : copy(name) {}
 
-    void StartController() {
+    // The demonstration controller unless a scenario file of the copy is named.
+    void StartController(const std::string& scenario = "DemoController.ini") {
         vxtest::SimulatorProcessOptions so;
         so.com = 1;
         so.devices = copy.devices();
-        so.scenario = copy.path("DemoController.ini");
+        so.scenario = copy.path(scenario);
         so.state = copy.path("state.ini");
         std::string error;
         ASSERT_TRUE(controller.start(so, &error)) << error;
@@ -82,6 +88,56 @@ struct Rig {
     }
     std::string State(const std::string& section, const std::string& key) {
         return platform::GetPrivateProfileString(section, key, "", copy.path("state.ini"));
+    }
+    // The time programs as the controller holds them, "section/key=value", without the rows
+    // that are unused (state 255), whatever their time.
+    std::vector<std::string> Programs() {
+        std::istringstream in(copy.readFile("state.ini"));
+        std::vector<std::string> out;
+        std::string section;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() > 2 && line.front() == '[') {
+                section = line.substr(1, line.size() - 2);
+                continue;
+            }
+            if (section.rfind("TimeProgram", 0) != 0)
+                continue;
+            std::istringstream words(line.substr(line.find('=') + 1));
+            std::vector<std::string> w;
+            for (std::string word; words >> word;)
+                w.push_back(word);
+            const bool row = line.rfind("Week", 0) == 0 || line.rfind("Special", 0) == 0 ||
+                             line.rfind("Exception", 0) == 0;
+            const size_t state = line.rfind("Exception", 0) == 0 ? 2 : 1;
+            if (row && w.size() > state && w[state] == "255")
+                continue;
+            out.push_back(section + "/" + line);
+        }
+        return out;
+    }
+    // The variables written ("address.variable") and the channel commands, in order.
+    std::vector<std::string> Writes() {
+        std::vector<std::string> out;
+        const int count = std::stoi("0" + State("Writes", "Count"));
+        for (int i = 1; i <= count; ++i) {
+            const std::string line = State("Writes", std::to_string(i));
+            out.push_back(line.substr(0, line.find(' ')));
+        }
+        return out;
+    }
+    std::vector<std::string> Commands() {
+        std::vector<std::string> out;
+        const int count = std::stoi("0" + State("Text", "Count"));
+        for (int i = 1; i <= count; ++i) {
+            std::istringstream hex(State("Text", std::to_string(i) + ".Command"));
+            std::string text;
+            for (std::string b; hex >> b;)
+                text += static_cast<char>(std::stoi(b, nullptr, 16));
+            out.push_back(text);
+        }
+        return out;
     }
 
     vxtest::SuiteCopy copy;
@@ -136,28 +192,125 @@ TEST(SchedulerWindow, ReadsTheDemonstrationControllerOntoTheTabsAndWritesItBack)
         ASSERT_NE(window.pages[i], nullptr);
     }
     EXPECT_FALSE(window.PageControl1->isTabVisible(4));
-    EXPECT_EQ(window.pages[2]->NameLabel->text(), QString::fromLatin1("Q3  H\xE4lytykset"));
+    EXPECT_EQ(window.pages[2]->titleLabel->text(), QString::fromLatin1("H\xE4lytykset"));
     EXPECT_TRUE(window.Pivitlaitteelle1->isEnabled());
     EXPECT_TRUE(window.ToHwBtn->isEnabled());
     Save(window, "scheduler-main-device.png");
-    window.PageControl1->setCurrentIndex(1);
-    Save(window, "scheduler-main-q1.png");
+    // The demonstration's programs are of the three types, in order.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(window.programs.programs[i].Type, i + 1);
+        window.PageControl1->setCurrentIndex(i + 1);
+        Save(window, QStringLiteral("scheduler-main-q%1-type%2.png").arg(i + 1).arg(i + 1));
+    }
 
     const TProgramSet before = window.programs;
     window.Pivitlaitteelle1Click();
     EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
-    // Read back: the controller holds what was written.
+    // Read back: the controller holds what was written. An unused row's time (both bytes 0xFF)
+    // goes back as 00:00, as the page shows it.
     window.Haelaitteelta1Click();
     EXPECT_EQ(window.programs.count, 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(window.programs.programs[i].Name, before.programs[i].Name);
-        EXPECT_EQ(window.programs.programs[i].WeekTimes, before.programs[i].WeekTimes);
-        EXPECT_EQ(window.programs.programs[i].WeekStates, before.programs[i].WeekStates);
+        const TTimeProgram& a = window.programs.programs[i];
+        const TTimeProgram& b = before.programs[i];
+        EXPECT_EQ(a.Name, b.Name);
+        EXPECT_EQ(a.WeekStates, b.WeekStates);
+        for (int r = 0; r < kWeekRows; ++r)
+            EXPECT_EQ(a.WeekTimes[r], b.WeekStates[r] == kUnusedState ? "00:00" : b.WeekTimes[r]);
     }
 
     window.Sulje1Click();
     EXPECT_FALSE(window.PageControl1->isTabVisible(1));
     EXPECT_FALSE(window.Pivitlaitteelle1->isEnabled());
+}
+
+TEST(SchedulerWindow, AnEditOnThePageReachesTheController) {
+    Rig c("scheduler-edit");
+    ASSERT_NO_FATAL_FAILURE(c.StartController());
+    ASSERT_NO_FATAL_FAILURE(c.StartHub());
+    Answers answers;
+    TMainForm window(Options(c.copy));
+    window.show();
+    window.Haelaitteelta1Click();
+    ASSERT_EQ(window.programs.count, 3);
+    const std::vector<std::string> before = c.Programs();
+    ASSERT_NE(std::find(before.begin(), before.end(), "TimeProgram Q1/Week1=06:30 100 1F"),
+              before.end());
+    ASSERT_NE(std::find(before.begin(), before.end(), "TimeProgram Q2/Mode=356"), before.end());
+
+    // Q1's first weekly row typed over to 07:15 and switched off; Q2 on "Jatkuva ON".
+    window.PageControl1->setCurrentIndex(1);
+    TIFTimeProgram* q1 = window.pages[0];
+    q1->weekTimeEdits[0]->setFocus();
+    q1->weekTimeEdits[0]->setCursorPosition(0);
+    QTest::keyClicks(q1->weekTimeEdits[0], "0715");
+    EXPECT_EQ(q1->weekTimeEdits[0]->text(), "07:15");
+    q1->weekStateBoxes[0]->setCurrentText("OFF");
+    window.pages[1]->modeBox->setCurrentText("Jatkuva ON");
+    window.Pivitlaitteelle1Click();
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+
+    std::vector<std::string> expected = before;
+    for (std::string& line : expected) {
+        if (line == "TimeProgram Q1/Week1=06:30 100 1F")
+            line = "TimeProgram Q1/Week1=07:15 0 1F";
+        if (line == "TimeProgram Q2/Mode=356")
+            line = "TimeProgram Q2/Mode=612";
+    }
+    EXPECT_EQ(c.Programs(), expected);
+
+    // Written: a second write leaves the mode alone.
+    const size_t writes = c.Writes().size();
+    window.Pivitlaitteelle1Click();
+    const std::vector<std::string> again = c.Writes();
+    EXPECT_EQ(std::count(again.begin() + static_cast<long>(writes), again.end(), "0.6"), 0);
+    EXPECT_EQ(window.programs.programs[1].Changed, 0);
+}
+
+// A two-state program with a half level, a state code in no table and a half-level timer mode,
+// and an alarm-sending program with a mode; at 2.3.0 a changed mode would restart it.
+const char* const kOddPrograms =
+    "[Device]\r\nAddresses=0\r\nFirmware=VX-310 2.3.0\r\n"
+    "[Controller]\r\nDeviceId=VX01\r\nServiceCode=4826\r\n"
+    "OwnerName=Kaspar Oy\r\nOwnerAddress=Katu 1, Tampere\r\n"
+    "[TimeProgram Q1]\r\nName=Ulkovalot\r\nType=1\r\nState=ON\r\nMode=306\r\nTimer=6039\r\n"
+    "Week1=06:30 50 1F\r\nWeek2=22:00 77 7F\r\nSpecial1=08:00 100\r\n"
+    "Exception1=24.12 06:00 50\r\n"
+    "[TimeProgram Q2]\r\nName=H\xE4lytykset\r\nType=3\r\nState=OFF\r\nMode=256\r\nTimer=15\r\n"
+    "Week1=08:00 25 1F\r\nWeek2=16:00 0 1F\r\nException1=01.05 00:00 254\r\n";
+
+TEST(SchedulerWindow, AReadAndAWriteWithoutEditsLeaveTheControllerAsItWas) {
+    Rig c("scheduler-noedit");
+    c.copy.writeFile("odd.ini", kOddPrograms);
+    ASSERT_NO_FATAL_FAILURE(c.StartController("odd.ini"));
+    ASSERT_NO_FATAL_FAILURE(c.StartHub());
+    Answers answers;
+    TMainForm window(Options(c.copy));
+    window.show();
+    window.Haelaitteelta1Click();
+    ASSERT_EQ(window.programs.count, 2);
+    EXPECT_EQ(window.pages[0]->modeBox->currentText(), "Ajastin PUOLI");
+    EXPECT_EQ(window.pages[0]->weekStateBoxes[0]->currentText(), "PUOLI");
+    EXPECT_EQ(window.pages[0]->weekStateBoxes[1]->currentText(), "(77)");
+    EXPECT_EQ(window.pages[0]->hoursEdit->text(), "99");
+    EXPECT_EQ(window.pages[0]->minutesEdit->text(), "99");
+    EXPECT_EQ(window.pages[1]->weekStateBoxes[1]->currentText(), "OFF");
+    const std::vector<std::string> before = c.Programs();
+    const size_t writes = c.Writes().size();
+    const size_t commands = c.Commands().size();
+
+    window.Pivitlaitteelle1Click();
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+    EXPECT_EQ(c.Programs(), before);
+    const std::vector<std::string> written = c.Writes();
+    ASSERT_GT(written.size(), writes) << "the rows were written";
+    EXPECT_EQ(std::count(written.begin() + static_cast<long>(writes), written.end(), "0.6"), 0)
+        << "mode and timer left alone";
+    const std::vector<std::string> sent = c.Commands();
+    for (size_t i = commands; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].find("CRES"), std::string::npos) << "no restart: " << sent[i];
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(window.programs.programs[i].Changed, 0) << i;
 }
 
 TEST(SchedulerWindow, WithoutAHubSaysSoAtStartAndAgainAtTheNextRead) {

@@ -584,6 +584,7 @@ void TMainForm::Haelaitteelta1Click() {
                                  platform::ui::Icon::None, this);
         return;
     }
+    KeepAsOnDevice(read);
     programs = read;
     header = readHeader;
     fileName.clear();
@@ -715,6 +716,8 @@ void TMainForm::Pivitlaitteelle1Click() {
         QApplication::restoreOverrideCursor();
         SetBusy(false);
     }
+    if (r == TRANSFER_DONE)
+        KeepAsOnDevice(programs);
     QString caption;
     const QString text = WriteFailureText(r, &caption);
     if (!text.isEmpty())

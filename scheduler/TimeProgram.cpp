@@ -1,5 +1,7 @@
 #include "scheduler/TimeProgram.h"
 
+#include <algorithm>
+
 namespace scheduler {
 
 const std::array<StateEntry, 20> StateTable = {{
@@ -34,6 +36,18 @@ std::optional<int> TTimeProgram::Number() const {
     if (Id.size() != 2 || Id[0] != 'Q' || Id[1] < '1' || Id[1] > '9')
         return std::nullopt;
     return Id[1] - '0';
+}
+
+bool TTimeProgram::ModeOrTimerChanged() const {
+    return !OnDevice || *OnDevice != ModeAndTimer{Mode, TimerMinutes};
+}
+
+void KeepAsOnDevice(TProgramSet& set) {
+    for (int i = 0; i < std::clamp(set.count, 0, kMaxPrograms); ++i) {
+        TTimeProgram& p = set.programs[static_cast<size_t>(i)];
+        p.OnDevice = ModeAndTimer{p.Mode, p.TimerMinutes};
+        p.Changed = 0;
+    }
 }
 
 std::vector<StateEntry> StatesOffered(uint8_t type, uint8_t list) {

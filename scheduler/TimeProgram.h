@@ -28,6 +28,13 @@ inline constexpr uint8_t kTwoStateProgram = 1;
 inline constexpr uint8_t kThreeStateProgram = 2;
 inline constexpr uint8_t kAlarmProgram = 3;
 
+// A program's control mode and timer as the controller holds them.
+struct ModeAndTimer {
+    uint16_t Mode = 0;
+    uint16_t TimerMinutes = 0;
+    bool operator==(const ModeAndTimer&) const = default;
+};
+
 struct TTimeProgram {
     std::string Id;   // "Q1".."Q9"
     std::string Name; // at most 50 characters
@@ -43,7 +50,13 @@ struct TTimeProgram {
     std::array<std::string, kExceptionRows> ExceptionDates{};
     std::array<std::string, kExceptionRows> ExceptionTimes{};
     std::array<uint8_t, kExceptionRows> ExceptionStates{};
+    // Mode and timer at the last read from the controller or the last successful write to it;
+    // none for a record of a new set or of a file, which the controller may not hold. Not
+    // stored in files.
+    std::optional<ModeAndTimer> OnDevice;
 
+    // `Mode` or `TimerMinutes` differ from what the controller holds (or that is not known).
+    bool ModeOrTimerChanged() const;
     // The program's number 1..9 from "Q1".."Q9"; nothing for any other Id.
     std::optional<int> Number() const;
     bool operator==(const TTimeProgram&) const = default;
@@ -54,6 +67,10 @@ struct TProgramSet {
     int count = 0;
     bool operator==(const TProgramSet&) const = default;
 };
+
+// After a read from the controller or a successful write to it: the programs in use now hold
+// what the controller holds, so their `Changed` is 0 until mode or timer are edited.
+void KeepAsOnDevice(TProgramSet& set);
 
 // Which lists and program types a state is offered for.
 inline constexpr uint8_t kWeekList = 1;

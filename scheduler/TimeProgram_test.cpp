@@ -93,4 +93,26 @@ TEST(TimeProgram, OnlyQ1ToQ9HaveANumber) {
     EXPECT_EQ(p.Number(), 9);
 }
 
+TEST(TimeProgram, ModeAndTimerChangedAgainstWhatTheControllerHolds) {
+    TProgramSet set;
+    set.count = 2;
+    for (TTimeProgram& p : set.programs) {
+        p.Mode = 356;
+        p.TimerMinutes = 90;
+        p.Changed = 1;
+    }
+    EXPECT_TRUE(set.programs[0].ModeOrTimerChanged()) << "not known: a new set or a file";
+    KeepAsOnDevice(set);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(set.programs[i].OnDevice, (ModeAndTimer{356, 90}));
+        EXPECT_EQ(set.programs[i].Changed, 0);
+        EXPECT_FALSE(set.programs[i].ModeOrTimerChanged());
+    }
+    EXPECT_FALSE(set.programs[2].OnDevice) << "past count";
+    set.programs[0].TimerMinutes = 91;
+    EXPECT_TRUE(set.programs[0].ModeOrTimerChanged());
+    set.programs[1].Mode = 612;
+    EXPECT_TRUE(set.programs[1].ModeOrTimerChanged());
+}
+
 } // namespace
