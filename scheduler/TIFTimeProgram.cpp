@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 
 namespace scheduler {
 
@@ -83,6 +84,9 @@ TIFTimeProgram::TIFTimeProgram(QWidget* tabSheet) : QWidget(tabSheet) {
         auto* e = new QLineEdit(text, parent);
         e->setGeometry(left, top, 35, kEditHeight);
         e->setTextMargins(0, 0, 0, 0);
+        // Text comes in by the keys only, through the filter: no pasting menu, no dropping.
+        e->setContextMenuPolicy(Qt::NoContextMenu);
+        e->setAcceptDrops(false);
         e->installEventFilter(this);
         return e;
     };
@@ -482,6 +486,10 @@ void TIFTimeProgram::DateKeyPress(QLineEdit* edit, QChar key) {
 }
 
 bool TIFTimeProgram::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        // The middle button pastes the selection on X11.
+        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* edit = qobject_cast<QLineEdit*>(watched);

@@ -470,9 +470,9 @@ TEST_F(Page, ClearingDropsTheLoadedExtraItems) {
     record.ExceptionStates.fill(0);
     page->Load(record);
     EXPECT_EQ(page->weekStateBoxes[0]->currentText(), "OFF");
-    page->ClearWeekly();
-    page->ClearSpecial();
-    page->ClearExceptions();
+    page->weekClearButton->click();
+    page->specialClearButton->click();
+    page->exceptionClearButton->click();
     const QStringList week = Split("--|Nro 1|Nro 2|Nro 3|Nro 1 ja 2|Nro 1 ja 3|Nro 2 ja 3|"
                                    "Nro 1,2 ja 3");
     for (QComboBox* list : page->weekStateBoxes)
