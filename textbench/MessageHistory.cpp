@@ -64,16 +64,20 @@ void MessageHistory::Add(const QString& text, bool sent) {
 void MessageHistory::Trim() {
     while (static_cast<int>(m_Nodes.size()) > MaxNodes) {
         m_Nodes.pop_front();
+        ++m_DroppedNodes;
         if (m_LastSent >= 0)
             --m_LastSent; // -1 once the node itself went
     }
-    while (m_Lines.size() > MaxLines)
+    while (m_Lines.size() > MaxLines) {
         m_Lines.removeFirst();
+        ++m_DroppedLines;
+    }
 }
 
 void MessageHistory::ClearTree() {
     m_Nodes.clear();
     m_LastSent = -1;
+    m_DroppedNodes = 0;
 }
 
 } // namespace textbench

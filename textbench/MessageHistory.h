@@ -33,6 +33,10 @@ public:
     const QStringList& Lines() const { return m_Lines; }
     // The node the next answer joins; -1 when there is none.
     int LastSentNode() const { return m_LastSent; }
+    // How many nodes left the front of the tree since it was last cleared, and lines the front
+    // of the list in all: a view that shows the history drops as many of its own.
+    int DroppedNodes() const { return m_DroppedNodes; }
+    int DroppedLines() const { return m_DroppedLines; }
     int SentCount() const { return m_Sent; }
     int ReceivedCount() const { return m_Received; }
     void CountSent() { ++m_Sent; }
@@ -48,6 +52,8 @@ private:
     std::deque<MessageNode> m_Nodes;
     QStringList m_Lines;
     int m_LastSent = -1;
+    int m_DroppedNodes = 0;
+    int m_DroppedLines = 0;
     int m_Sent = 0;
     int m_Received = 0;
 };

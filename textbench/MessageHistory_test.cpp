@@ -59,6 +59,9 @@ TEST(MessageHistory, TheViewsKeepTheirNewestThirtyNodesAndHundredLines) {
     EXPECT_EQ(h.LastSentNode(), 29);
     ASSERT_EQ(h.Lines().size(), 100);
     EXPECT_EQ(h.Lines().back(), QStringLiteral("Vastaanotettu: VASTAUS 39"));
+    // A view mirrors the history by dropping as many from its front.
+    EXPECT_EQ(h.DroppedNodes(), 10);
+    EXPECT_EQ(h.DroppedLines(), 2 + 39 * 3 - 100);
 
     // Alarms alone push the last question out: its answers then go to the top.
     for (int k = 0; k < 30; ++k)
@@ -67,6 +70,8 @@ TEST(MessageHistory, TheViewsKeepTheirNewestThirtyNodesAndHundredLines) {
     h.Add(QStringLiteral("MYÖHÄINEN VASTAUS"), false);
     EXPECT_EQ(h.Nodes().back().text, QStringLiteral("MYÖHÄINEN VASTAUS"));
     EXPECT_EQ(h.Nodes().size(), 30u);
+    h.ClearTree();
+    EXPECT_EQ(h.DroppedNodes(), 0);
 }
 
 TEST(MessageHistory, MorePartsAreAnnouncedByASecondOrLateJatkuu) {

@@ -55,8 +55,7 @@ void TSMS::OnReceiveChar(TCakeCom* sender, char rxChar, std::uint32_t inBuffer) 
         textMode_ = false;
         {
             std::lock_guard lock(messageLock_);
-            message_ = platform::FromWindows1252(platform::FromDeviceAnswerLetters(line));
-            messageReady_ = true;
+            messages_.push_back(platform::FromWindows1252(platform::FromDeviceAnswerLetters(line)));
         }
         write(QByteArray("OK\r"));
         return;
@@ -96,10 +95,10 @@ void TSMS::SendToDevice(const QString& text, const QString& sender) {
 
 bool TSMS::GetMessage(QString& text) {
     std::lock_guard lock(messageLock_);
-    if (!messageReady_) {
+    if (messages_.empty()) {
         return false;
     }
-    text = message_;
-    messageReady_ = false;
+    text = messages_.front();
+    messages_.pop_front();
     return true;
 }

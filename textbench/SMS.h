@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <mutex>
 
 class TSMS {
@@ -23,7 +24,8 @@ public:
     bool Close();
     // Delivers `text` to the controller as an incoming message from `sender`.
     void SendToDevice(const QString& text, const QString& sender);
-    // The waiting message from the controller (with its closing Ctrl-Z), once.
+    // The oldest waiting message from the controller (with its closing Ctrl-Z), once. The
+    // controller sends an answer's parts one right after the other: each waits its turn.
     bool GetMessage(QString& text);
 
     TCakeCom& Port() { return port_; }
@@ -39,6 +41,5 @@ private:
     bool textMode_ = false;
 
     std::mutex messageLock_;
-    bool messageReady_ = false;
-    QString message_;
+    std::deque<QString> messages_;
 };

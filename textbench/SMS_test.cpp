@@ -135,6 +135,22 @@ TEST_F(SMSTest, MessageRunsToCtrlZWithItsLineBreaksAndNoCommandsInside) {
     EXPECT_EQ(reply(), "OK\r");
 }
 
+// An answer's parts come one right after the other, faster than they are fetched.
+TEST_F(SMSTest, MessagesThatComeBeforeTheFirstIsFetchedWaitTheirTurn) {
+    for (const char* part : {"AIKAOHJAUKSET: Q1=ON ...jatkuu...\x1A", "...jatkuu... Q2=OFF\x1A"}) {
+        send("AT+CMGS=\"+358401234567\"\r");
+        EXPECT_EQ(reply(), ">");
+        send(part);
+        EXPECT_EQ(reply(), "OK\r");
+    }
+    QString first, second, none;
+    ASSERT_TRUE(waitForMessage(first));
+    ASSERT_TRUE(sms_.GetMessage(second));
+    EXPECT_EQ(first, QString::fromUtf8("AIKAOHJAUKSET: Q1=ON ...jatkuu...\x1A"));
+    EXPECT_EQ(second, QString::fromUtf8("...jatkuu... Q2=OFF\x1A"));
+    EXPECT_FALSE(sms_.GetMessage(none));
+}
+
 TEST_F(SMSTest, MessageLettersComeBackAsTheirCharacters) {
     send("AT+CMGS=\"+358401234567\"\r");
     EXPECT_EQ(reply(), ">");

@@ -2,19 +2,13 @@
 
 #include "common/MessageChannel.h"
 #include "common/TPCConnection.h"
+#include "platform/TextCodec.h"
+#include "textbench/SMS.h"
+#include "textbench/SharedModem/TSharedModem.h"
 
 #include <QMetaObject>
 
 namespace textbench {
-
-bool MorePartsFollow(const QString& text) {
-    static const QString jatkuu = QStringLiteral("jatkuu");
-    QString copy = text;
-    const qsizetype first = copy.indexOf(jatkuu);
-    if (first >= 0 && first < 100)
-        copy.remove(first, jatkuu.size());
-    return copy.contains(jatkuu);
-}
 
 TGetMessageThread::TGetMessageThread(Window window, int pollIntervalSeconds)
     : window_(std::move(window)),
@@ -74,7 +68,12 @@ int TGetMessageThread::NextAddress() {
 void TGetMessageThread::Execute() {
     while (!Stopping()) {
         bool ending = false;
-        if ((linkType == 1 || linkType == common::kHubLinkMode) && connection != nullptr) {
+        if (linkType == 2 && sms != nullptr) {
+            // Every message the modem took since the last round.
+            QString text;
+            while (sms->GetMessage(text))
+                Report(text);
+        } else if ((linkType == 1 || linkType == common::kHubLinkMode) && connection != nullptr) {
             if (linkType == common::kHubLinkMode && connection->IsDeviceTaken()) {
                 ReportCode(kReportDeviceTaken);
                 return;
@@ -92,7 +91,7 @@ void TGetMessageThread::Execute() {
             std::string text;
             const int result = connection->GetSNVT(text, static_cast<uint16_t>(address));
             if (result == common::RECEIVE_MESSAGE) {
-                const QString received = QString::fromLatin1(text.data(), qsizetype(text.size()));
+                const QString received = platform::FromWindows1252(text);
                 if (!MorePartsFollow(received) && pendingAddress_ == address) {
                     pendingAddress_ = -1;
                     pendingPolls_ = 0;
@@ -102,6 +101,23 @@ void TGetMessageThread::Execute() {
             } else if (result == common::RECEIVE_LINK_LOST) {
                 ReportCode(kReportLinkLost);
                 ending = true;
+            }
+        } else if (linkType == 3 && sharedModem != nullptr) {
+            QString text;
+            switch (const int result = sharedModem->Receive(text)) {
+            case TSharedModem::kMessage:
+                Report(text);
+                break;
+            case TSharedModem::kConnectionLost:
+                ReportCode(kReportModemLost);
+                ending = true;
+                break;
+            case TSharedModem::kSendConfirmed:
+            case TSharedModem::kSendFailed:
+                sendResult = result;
+                break;
+            default:
+                break;
             }
         }
         if (pendingAddress_ >= 0) {

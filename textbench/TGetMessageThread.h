@@ -1,7 +1,8 @@
 #pragma once
 
-// The receive thread of a connection: polls the link for the controller's messages and hands
-// each one to the main window. On the hub and direct links it also walks the master's slaves so
+// The receive thread of a connection: polls the link for the controller's messages (on the modem
+// links, the messages the modem took or the server passed on) and hands each one to the main
+// window. On the hub and direct links it also walks the master's slaves so
 // that a slave's messages are fetched too, and polls the address of the last command every second
 // until its answer is complete.
 //
@@ -10,6 +11,7 @@
 // a thread that waits for it. Queued calls to one receiver run in the order they were posted, so
 // texts arrive in the order they were read.
 
+#include "textbench/MessageHistory.h"
 #include "textbench/SlaveList.h"
 
 #include <QObject>
@@ -27,6 +29,8 @@
 namespace common {
 class TPCConnection;
 }
+class TSMS;
+class TSharedModem;
 
 namespace textbench {
 
@@ -56,7 +60,9 @@ public:
     uint8_t linkType = 100;
     SlaveList slaveList{};
     bool slavesPresent = false;
-    common::TPCConnection* connection = nullptr;
+    common::TPCConnection* connection = nullptr; // links 1 and 100
+    TSMS* sms = nullptr;                         // link 2
+    TSharedModem* sharedModem = nullptr;         // link 3
     // One second of the waits; tests shorten it.
     std::chrono::milliseconds second{1000};
 
@@ -92,10 +98,5 @@ private:
     std::mutex wakeMutex_;
     std::condition_variable wake_;
 };
-
-// Whether an answer part announces another one: its first "jatkuu" is ignored when it starts
-// within the first hundred characters (the controller's "...jatkuu..." on a page that goes on
-// from an earlier one), any further one counts.
-bool MorePartsFollow(const QString& text);
 
 } // namespace textbench

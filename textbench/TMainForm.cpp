@@ -7,6 +7,9 @@
 #include "platform/MessageAnswers.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/MessageBox.h"
+#include "textbench/KvprotoLink.h"
+#include "textbench/SMS.h"
+#include "textbench/SharedModem/TSharedModem.h"
 #include "textbench/TGetDevicesForm.h"
 #include "textbench/TLokiForm.h"
 #include "textbench/TSettingsDlg.h"
@@ -42,8 +45,11 @@ using platform::ui::Icon;
 
 namespace {
 
-constexpr int kMaxNodes = 30;
-constexpr int kMaxLines = 100;
+// The sender number of a command delivered to the controller through its modem cable.
+const char* const kModemSender = "123456";
+// A shared-modem send is confirmed by the server within this many steps of 200 ms.
+constexpr int kConfirmSteps = 30;
+constexpr int kConfirmStepMs = 200;
 const char* const kComBusy =
     "Virhe com-portin aukaisemisessa,tarkista ettei portti ole muiden ohjelmien käytössä!";
 const char* const kComNotOpened = "Com-portin avaaminen ei onnistunut, tarkista, että portti ei "
@@ -51,6 +57,20 @@ const char* const kComNotOpened = "Com-portin avaaminen ei onnistunut, tarkista,
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
+}
+
+// Runs the event loop until `done` or `ms` have passed; true when done.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() >= ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
 }
 
 void Pause(int ms) {
@@ -112,8 +132,6 @@ TMainForm::TMainForm(TextBenchOptions options, QWidget* parent)
     TextBenchSettings(options_.programPath).ReadServerPath();
     if (Settings.linkType == HubLink)
         ConnectHub();
-    SentCount = 0;
-    ReceivedCount = 0;
     for (TDeviceInfo& d : Slaves)
         d = TDeviceInfo{};
     if (!Settings.startInquiryOff)
@@ -242,11 +260,23 @@ void TMainForm::BuildWindow() {
     column->addWidget(MessagesGroup, 1);
     setCentralWidget(central);
 
+    // Each panel as wide as its longest text needs (at least its place in the layout); the event
+    // panel takes what is left, so the counts stay readable at the window's default width.
     const int widths[5] = {150, 150, 300, 150, 50};
+    const char* const longest[5] = {"Yhdistetty Com99 porttiin", "jaettu GSM-modeemi", "",
+                                    "Lähetetyt viestit: 9999", "Vastaanotetut viestit: 9999"};
     for (int i = 0; i < 5; ++i) {
         StatusPanels[i] = new QLabel(this);
-        StatusPanels[i]->setMinimumWidth(widths[i]);
-        statusBar()->addWidget(StatusPanels[i], i == 4 ? 1 : 0);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i == 2) {
+            StatusPanels[i]->setMinimumWidth(1);
+            StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        } else {
+            const int needed =
+                StatusPanels[i]->fontMetrics().horizontalAdvance(Utf8(longest[i])) + 8;
+            StatusPanels[i]->setMinimumWidth(std::max(widths[i], needed));
+        }
+        statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
     }
 
     LokiForm = new TLokiForm(this, options_.printDialog);
@@ -409,6 +439,8 @@ void TMainForm::StartThread() {
     GetMessageThread->slaveList = Slaves;
     GetMessageThread->slavesPresent = Slaves[0].address != 255;
     GetMessageThread->connection = PCConnection.get();
+    GetMessageThread->sms = SMS.get();
+    GetMessageThread->sharedModem = SharedModem.get();
     GetMessageThread->start();
 }
 
@@ -420,17 +452,68 @@ void TMainForm::StopThread() {
     GetMessageThread.reset();
 }
 
+void TMainForm::OpenLogFile() {
+    if (!Settings.logToFile || Log.IsOpen())
+        return;
+    const QString folder = QFileInfo(options_.programPath).absolutePath();
+    QString name = Settings.logFileName;
+    if (QFileInfo(name).isRelative())
+        name = folder + QLatin1Char('/') + name;
+    Log.Open(name, Settings.serviceCode, QDateTime::currentDateTime(), QLocale());
+}
+
 void TMainForm::ConnectBtnClick() {
     if (Connected)
         return;
-    if (Settings.logToFile) {
-        const QString folder = QFileInfo(options_.programPath).absolutePath();
-        QString name = Settings.logFileName;
-        if (QFileInfo(name).isRelative())
-            name = folder + QLatin1Char('/') + name;
-        Log.Open(name, Settings.serviceCode, QDateTime::currentDateTime(), QLocale());
-    }
+    OpenLogFile();
+    const auto comBusy = [this] {
+        platform::ui::MessageBox(Utf8(kComBusy), QStringLiteral("Virhe"), Buttons::Ok, Icon::Error,
+                                 this);
+        SetPanel(1, QStringLiteral("Yhteysvirhe"));
+    };
+    const QString onCom = QStringLiteral("Yhdistetty Com%1 porttiin").arg(Settings.comNumber);
     switch (Settings.linkType) {
+    case DirectLink: {
+        common::TPCConnection::Options o;
+        o.rules = common::kTextBenchChannel;
+        o.directLink = std::make_shared<KvprotoLink>();
+        PCConnection = std::make_unique<common::TPCConnection>(o);
+        if (PCConnection->Open(Settings.comNumber - 1) == common::OPEN_DONE) {
+            Connected = true;
+            SetPanel(0, onCom);
+            SetPanel(1, QStringLiteral("PC-yhteys"));
+        } else {
+            PCConnection.reset();
+            comBusy();
+        }
+        break;
+    }
+    case ModemLink:
+        SMS = std::make_unique<TSMS>();
+        if (SMS->Open(Settings.comNumber)) {
+            Connected = true;
+            SetPanel(0, onCom);
+            SetPanel(1, QStringLiteral("SMS-yhteys"));
+        } else {
+            SMS.reset();
+            comBusy();
+        }
+        break;
+    case SharedModemLink:
+        // The client library is taken from the program's folder only.
+        SharedModem = std::make_unique<TSharedModem>(
+            QFileInfo(options_.programPath).absolutePath().toStdString());
+        if (SharedModem->Open(Settings.modem.gsmNumber, Settings.modem.address, Settings.modem.port,
+                              Settings.modem.process)) {
+            Connected = true;
+            SetPanel(0, QStringLiteral("TCP/IP yhteys"));
+            SetPanel(1, QStringLiteral("jaettu GSM-modeemi"));
+        } else {
+            SharedModem.reset();
+            platform::ui::MessageBox(QStringLiteral("TCP/IP-yhteys ei auennut"),
+                                     QStringLiteral("Virhe"), Buttons::Ok, Icon::Error, this);
+        }
+        break;
     case HubLink:
         if (HubState != 1) {
             if (PCConnection)
@@ -441,7 +524,7 @@ void TMainForm::ConnectBtnClick() {
         }
         if (PCConnection->ReserveDevice()) {
             Connected = true;
-            SetPanel(0, QStringLiteral("Yhdistetty Com%1 porttiin").arg(Settings.comNumber));
+            SetPanel(0, onCom);
             SetPanel(1, QStringLiteral("PC-yhteys"));
         } else {
             PCConnection->ReleaseDevice();
@@ -450,9 +533,7 @@ void TMainForm::ConnectBtnClick() {
         }
         break;
     default:
-        platform::ui::MessageBox(Utf8(kComBusy), QStringLiteral("Virhe"), Buttons::Ok, Icon::Error,
-                                 this);
-        SetPanel(1, QStringLiteral("Yhteysvirhe"));
+        comBusy();
         break;
     }
     if (!Connected) {
@@ -468,9 +549,31 @@ void TMainForm::DisconnectBtnClick() {
     SetPanel(2, {});
     LopetaSkriptiButtonClick();
     bool closed = true;
-    if (Settings.linkType == HubLink && PCConnection)
-        closed = PCConnection->ReleaseDevice();
-    // Whatever the close said, nothing of the link is used again before a new connect.
+    // Whatever the close says, the link object goes (the hub link stays for the next connect):
+    // nothing of a link is used again before a new connect.
+    switch (Settings.linkType) {
+    case DirectLink:
+        if (PCConnection)
+            closed = PCConnection->Close();
+        PCConnection.reset();
+        break;
+    case ModemLink:
+        if (SMS)
+            closed = SMS->Close();
+        SMS.reset();
+        break;
+    case SharedModemLink:
+        if (SharedModem)
+            closed = SharedModem->Close();
+        SharedModem.reset();
+        break;
+    case HubLink:
+        if (PCConnection)
+            closed = PCConnection->ReleaseDevice();
+        break;
+    default:
+        break;
+    }
     Connected = false;
     if (!closed) {
         platform::ui::MessageBox(QStringLiteral("Virhe yhteyden sulkemisessa"),
@@ -484,35 +587,72 @@ void TMainForm::DisconnectBtnClick() {
 }
 
 bool TMainForm::SendText(const QString& text) {
-    if (Settings.linkType == HubLink || Settings.linkType == DirectLink) {
-        if (!PCConnection)
+    switch (Settings.linkType) {
+    case ModemLink:
+        if (!SMS)
             return false;
-        common::MessageFrame frame = common::MessageFrame::Make(
-            Bytes(TxNumberEdit->text()), Bytes(text.left(common::MessageFrame::MaxText)));
-        int address = 0;
-        const QString slave = SlaveIdOf(text, Settings.deviceId);
-        if (!slave.isEmpty()) {
-            const bool scriptRunning = SkriptTimer->isActive();
-            SkriptTimer->stop();
-            address = FindSlaveAddress(slave);
-            if (scriptRunning)
-                SkriptTimer->start();
-        }
-        if (GetMessageThread)
-            GetMessageThread->SetPendingAddress(address);
-        if (PCConnection->SendMessage(frame, uint16_t(address)))
-            return true;
-        SetPanel(2, QStringLiteral("Viestin lähetys epäonnistui"));
-        DisconnectBtnClick();
-        platform::ui::MessageBox(QStringLiteral("Viestin lähetys epäonnistui, yhteys suljetaan! "
-                                                "Tarkista com-portin ja laitteen tila."),
-                                 QStringLiteral("Virhe"), Buttons::Ok, Icon::Error, this);
+        SMS->SendToDevice(text, QString::fromLatin1(kModemSender));
+        return true;
+    case SharedModemLink:
+        return SendBySharedModem(text);
+    case DirectLink:
+    case HubLink:
+        return SendByMessageChannel(text);
+    default:
         return false;
     }
+}
+
+bool TMainForm::SendByMessageChannel(const QString& text) {
+    if (!PCConnection)
+        return false;
+    common::MessageFrame frame = common::MessageFrame::Make(
+        Bytes(TxNumberEdit->text()), Bytes(text.left(common::MessageFrame::MaxText)));
+    int address = 0;
+    const QString slave = SlaveIdOf(text, Settings.deviceId);
+    if (!slave.isEmpty()) {
+        const bool scriptRunning = SkriptTimer->isActive();
+        SkriptTimer->stop();
+        address = FindSlaveAddress(slave);
+        if (scriptRunning)
+            SkriptTimer->start();
+    }
+    if (GetMessageThread)
+        GetMessageThread->SetPendingAddress(address);
+    if (PCConnection->SendMessage(frame, uint16_t(address)))
+        return true;
+    SetPanel(2, QStringLiteral("Viestin lähetys epäonnistui"));
+    DisconnectBtnClick();
+    platform::ui::MessageBox(QStringLiteral("Viestin lähetys epäonnistui, yhteys suljetaan! "
+                                            "Tarkista com-portin ja laitteen tila."),
+                             QStringLiteral("Virhe"), Buttons::Ok, Icon::Error, this);
     return false;
 }
 
+bool TMainForm::SendBySharedModem(const QString& text) {
+    if (!SharedModem || !GetMessageThread)
+        return false;
+    GetMessageThread->sendResult = 0;
+    if (!SharedModem->Send(text))
+        return false;
+    // The receive thread hands over the server's confirmation. Meanwhile no script tick may
+    // start another send.
+    const bool scriptRunning = SkriptTimer->isActive();
+    SkriptTimer->stop();
+    const bool answered = WaitUntil([this] { return GetMessageThread->sendResult != 0; },
+                                    kConfirmSteps * kConfirmStepMs);
+    if (scriptRunning)
+        SkriptTimer->start();
+    if (!answered) {
+        SharedModem->EndSendWait(); // a confirmation after this counts for nothing
+        return false;
+    }
+    return GetMessageThread->sendResult == TSharedModem::kSendConfirmed;
+}
+
 void TMainForm::SendButtonClick() {
+    if (sending_)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!Connected)
         ConnectBtnClick();
@@ -523,14 +663,16 @@ void TMainForm::SendButtonClick() {
     const QString text = CommandText(TxMessageMemo->toPlainText());
     SetPanel(2, QStringLiteral("Viestiä lähetetään"));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sending_ = true;
     const bool sent = SendText(text);
+    sending_ = false;
     QApplication::restoreOverrideCursor();
     if (sent) {
         LogMessage(text, true);
         ShowMessageText(text, true);
         SetPanel(2, QStringLiteral("Viesti lähetetty"));
-        ++SentCount;
-        SetPanel(3, QStringLiteral("Lähetetyt viestit: %1").arg(SentCount));
+        History.CountSent();
+        SetPanel(3, QStringLiteral("Lähetetyt viestit: %1").arg(History.SentCount()));
     } else {
         SetPanel(2, QStringLiteral("Viestin lähetys epäonnistui"));
     }
@@ -575,74 +717,50 @@ void TMainForm::LogMessage(const QString& text, bool sent) {
         Log.Received(text, QDateTime::currentDateTime());
 }
 
-void TMainForm::TrimViews() {
-    while (NodeCount > kMaxNodes && MessageMemoTV->topLevelItemCount() > 0) {
-        QTreeWidgetItem* first = MessageMemoTV->topLevelItem(0);
-        if (first == LastSentNode)
-            LastSentNode = nullptr;
-        delete first;
-        --NodeCount;
-    }
-    QTextDocument* doc = MessageMemo->document();
-    while (doc->blockCount() > kMaxLines) {
-        if (!memoLines_.isEmpty())
-            memoLines_.removeFirst();
-        QTextCursor c(doc->firstBlock());
-        c.select(QTextCursor::BlockUnderCursor);
-        c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-    }
-}
-
 QTreeWidgetItem* TMainForm::Node(const QString& text) const {
     auto* node = new QTreeWidgetItem({common::MaskWholeTokens(text, Settings.serviceCode)});
     node->setData(0, Qt::UserRole, text);
     return node;
 }
 
-void TMainForm::AddLine(const QString& text) {
-    // One entry per block of the list: its first line takes the empty document's only block.
-    memoLines_ << text;
-    MessageMemo->appendPlainText(common::MaskWholeTokens(text, Settings.serviceCode));
+void TMainForm::ShowHistory() {
+    for (; shownNodesDropped_ < History.DroppedNodes(); ++shownNodesDropped_)
+        delete MessageMemoTV->takeTopLevelItem(0);
+    const std::deque<MessageNode>& nodes = History.Nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int row = static_cast<int>(i);
+        QTreeWidgetItem* item = MessageMemoTV->topLevelItem(row);
+        if (item == nullptr) {
+            item = Node(nodes[i].text);
+            MessageMemoTV->addTopLevelItem(item);
+        }
+        for (int c = item->childCount(); c < nodes[i].children.size(); ++c)
+            item->addChild(Node(nodes[i].children[c]));
+    }
+
+    QTextDocument* doc = MessageMemo->document();
+    for (; shownLinesDropped_ < History.DroppedLines(); ++shownLinesDropped_) {
+        --shownLines_;
+        QTextCursor c(doc->firstBlock());
+        c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        if (c.position() == c.anchor()) // the only block
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    const QStringList& lines = History.Lines();
+    for (; shownLines_ < lines.size(); ++shownLines_)
+        MessageMemo->appendPlainText(
+            common::MaskWholeTokens(lines[shownLines_], Settings.serviceCode));
 }
 
-void TMainForm::ShowMessageText(const QString& original, bool sent) {
-    Script.MoreParts(MorePartsFollow(original));
+void TMainForm::ShowMessageText(const QString& text, bool sent) {
+    Script.MoreParts(MorePartsFollow(text));
+    History.Add(text, sent);
     if (!sent) {
         SetPanel(2, QStringLiteral("Viesti vastaanotettu"));
-        ++ReceivedCount;
-        SetPanel(4, QStringLiteral("Vastaanotetut viestit: %1").arg(ReceivedCount));
+        SetPanel(4, QStringLiteral("Vastaanotetut viestit: %1").arg(History.ReceivedCount()));
     }
-    QString text = original;
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    text.remove(QChar(0x1A));
-    const bool listEmpty = MessageMemo->document()->isEmpty();
-    if (text.contains(QStringLiteral("HÄLYTYS"))) {
-        MessageMemoTV->addTopLevelItem(Node(text));
-        ++NodeCount;
-        if (!sent && !listEmpty)
-            AddLine({});
-    }
-    if (sent) {
-        LastSentNode = Node(QStringLiteral("Lähetetty: ") + text);
-        MessageMemoTV->addTopLevelItem(LastSentNode);
-        ++NodeCount;
-        if (!MessageMemo->document()->isEmpty())
-            AddLine({});
-        AddLine(QStringLiteral("Lähetetty: ") + text);
-    } else {
-        // Without a command of its own (all cleared, or trimmed away) an answer stands alone.
-        QTreeWidgetItem* node = Node(text);
-        if (LastSentNode != nullptr) {
-            LastSentNode->addChild(node);
-        } else {
-            MessageMemoTV->addTopLevelItem(node);
-            ++NodeCount;
-        }
-        AddLine(QStringLiteral("Vastaanotettu: ") + text);
-    }
-    TrimViews();
+    ShowHistory();
     const int count = MessageMemoTV->topLevelItemCount();
     for (int i = 0; i < count; ++i)
         MessageMemoTV->topLevelItem(i)->setExpanded(i >= count - 2);
@@ -664,6 +782,8 @@ void TMainForm::ThreadReport(int32_t code) {
 }
 
 void TMainForm::TerminateThreadTimerTimer() {
+    if (sending_)
+        return; // the send in progress uses the link; the next tick disconnects
     TerminateThreadTimer->stop();
     if (Connected)
         DisconnectBtnClick();
@@ -708,10 +828,8 @@ void TMainForm::MessageMemoTVDblClick() {
     QTreeWidgetItem* node = MessageMemoTV->currentItem();
     if (node == nullptr)
         return;
-    QString text = node->data(0, Qt::UserRole).toString();
-    if (text.contains(QStringLiteral("Lähetetty")))
-        text = text.mid(11);
-    TxMessageMemo->setPlainText(text);
+    TxMessageMemo->setPlainText(
+        MessageHistory::CopyBackText(node->data(0, Qt::UserRole).toString()));
 }
 
 void TMainForm::Kopioilhetettvksi1Click() {
@@ -721,20 +839,18 @@ void TMainForm::Kopioilhetettvksi1Click() {
     const QTextCursor cursor = MessageMemo->textCursor();
     const int first = MessageMemo->document()->findBlock(cursor.selectionStart()).blockNumber();
     const int last = MessageMemo->document()->findBlock(cursor.selectionEnd()).blockNumber();
+    const QStringList& shown = History.Lines();
     QStringList lines;
-    for (int i = first; i <= last && i < memoLines_.size(); ++i)
-        if (!memoLines_[i].isEmpty())
-            lines << memoLines_[i];
-    QString text = lines.join(QLatin1Char(' '));
-    if (text.contains(QStringLiteral("Lähetetty")))
-        text = text.mid(11);
-    TxMessageMemo->setPlainText(text);
+    for (int i = first; i <= last && i < shown.size(); ++i)
+        if (!shown[i].isEmpty())
+            lines << shown[i];
+    TxMessageMemo->setPlainText(MessageHistory::CopyBackText(lines.join(QLatin1Char(' '))));
 }
 
 void TMainForm::Poistakaikki1Click() {
+    History.ClearTree();
     MessageMemoTV->clear();
-    NodeCount = 0;
-    LastSentNode = nullptr;
+    shownNodesDropped_ = 0;
 }
 
 void TMainForm::Puunkymikkuna1Click() {

@@ -6,11 +6,16 @@
 //
 // Start-up: the ini beside the program, the command line (HOST= picks the hub link, LAUNCH turns
 // the splash off), the hub, and the settings dialog unless the ini says not to ask.
+//
+// Links ("Protocol"): 1 straight to the controller through kvproto, 2 the bench in the place of
+// the controller's GSM modem on a COM port, 3 a GSM modem shared over TCP/IP (through
+// libNAClient.so in the program's folder), 100 through VX310Hub.
 
 #include "common/ComPorts.h"
 #include "common/TAboutForm.h"
 #include "common/TPCConnection.h"
 #include "textbench/Keywords.h"
+#include "textbench/MessageHistory.h"
 #include "textbench/MessageLog.h"
 #include "textbench/Script.h"
 #include "textbench/SlaveList.h"
@@ -32,6 +37,9 @@
 
 #include <functional>
 #include <memory>
+
+class TSMS;
+class TSharedModem;
 
 namespace textbench {
 
@@ -83,12 +91,12 @@ public:
     SlaveList Slaves{};
     bool Connected = false;
     int HubState = 0; // 1 answered, -2 not found, -1 refused the COM number
-    std::unique_ptr<common::TPCConnection> PCConnection;
+    std::unique_ptr<common::TPCConnection> PCConnection; // links 1 and 100
+    std::unique_ptr<TSMS> SMS;                           // link 2
+    std::unique_ptr<TSharedModem> SharedModem;           // link 3
     std::unique_ptr<TGetMessageThread> GetMessageThread;
-    int SentCount = 0;
-    int ReceivedCount = 0;
-    QTreeWidgetItem* LastSentNode = nullptr;
-    int NodeCount = 0;
+    // What the two views show; the views mirror it.
+    MessageHistory History;
     int SlavePollInterval = TGetMessageThread::DefaultPollInterval;
     KeywordModel Model = KeywordModel::VX310;
     MessageLog Log;
@@ -159,11 +167,18 @@ private:
     void SelectModel(KeywordModel model);
     common::AboutContents About() const;
     bool SendText(const QString& text);
-    void TrimViews();
-    // Views show the service code masked and keep the real text for copy-back.
+    bool SendByMessageChannel(const QString& text);
+    bool SendBySharedModem(const QString& text);
+    void OpenLogFile();
+    // Brings both views up to the history: what left its front leaves theirs, what is new is
+    // added. They show the service code masked and keep the real text for copy-back.
+    void ShowHistory();
     QTreeWidgetItem* Node(const QString& text) const;
-    void AddLine(const QString& text);
-    QStringList memoLines_;
+    int shownNodesDropped_ = 0;
+    int shownLinesDropped_ = 0;
+    int shownLines_ = 0;
+    // A send waits with the event loop running: the deferred disconnect waits for it.
+    bool sending_ = false;
 
     TextBenchOptions options_;
 };

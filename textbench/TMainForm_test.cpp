@@ -8,10 +8,13 @@
 #include "textbench/TSettingsDlg.h"
 #include "textbench/TSkriptForm.h"
 
+#include "common/ClientConnection.h"
+#include "common/HubProtocol.h"
 #include "platform/MessageAnswers.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/TestFolders.h"
 
@@ -23,11 +26,14 @@
 #include <QTextBlock>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <sys/stat.h>
 
 using namespace textbench;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -127,15 +133,18 @@ TEST_F(TextBenchWindow, ViewsKeepThirtyNodesAndAHundredLinesAndClearingForgetsTh
         w.ShowMessageText(QStringLiteral("VASTAUS %1\r\n").arg(i), false);
     }
     EXPECT_EQ(w.MessageMemoTV->topLevelItemCount(), 30);
-    EXPECT_EQ(w.NodeCount, 30);
+    EXPECT_EQ(w.History.Nodes().size(), 30u);
+    EXPECT_EQ(w.MessageMemoTV->topLevelItem(0)->text(0), u"Lähetetty: VX01 KOMENTO 10");
     EXPECT_EQ(w.MessageMemoTV->topLevelItem(29)->text(0), u"Lähetetty: VX01 KOMENTO 39");
     EXPECT_EQ(w.MessageMemoTV->topLevelItem(29)->child(0)->text(0), u"VASTAUS 39");
     EXPECT_EQ(w.MessageMemo->document()->blockCount(), 100);
+    EXPECT_EQ(w.MessageMemo->document()->firstBlock().text(), w.History.Lines().front());
     EXPECT_TRUE(w.MessageMemo->toPlainText().endsWith(u"Vastaanotettu: VASTAUS 39"));
-    EXPECT_EQ(w.ReceivedCount, 40);
+    EXPECT_EQ(w.History.ReceivedCount(), 40);
+    EXPECT_EQ(w.StatusPanels[4]->text(), u"Vastaanotetut viestit: 40");
 
     w.Poistakaikki1Click();
-    EXPECT_EQ(w.NodeCount, 0);
+    EXPECT_TRUE(w.History.Nodes().empty());
     w.ShowMessageText(QStringLiteral("ORPO VASTAUS"), false);
     ASSERT_EQ(w.MessageMemoTV->topLevelItemCount(), 1);
     EXPECT_EQ(w.MessageMemoTV->topLevelItem(0)->text(0), u"ORPO VASTAUS");
@@ -196,7 +205,7 @@ TEST_F(TextBenchWindow, AStartFromTheLauncherSendsThroughTheHubAndShowsEveryPart
     w.TxMessageMemo->setPlainText(QStringLiteral("VX01 4826\r\n KELLONAIKA"));
     w.SendButtonClick();
     EXPECT_EQ(w.StatusPanels[3]->text(), u"Lähetetyt viestit: 1");
-    ASSERT_TRUE(WaitFor([&] { return w.ReceivedCount >= 1; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return w.History.ReceivedCount() >= 1; }, 20000));
     EXPECT_TRUE(w.MessageMemo->toPlainText().contains(u"Lähetetty: VX01 **** KELLONAIKA"))
         << w.MessageMemo->toPlainText().toStdString();
     EXPECT_TRUE(w.MessageMemo->toPlainText().contains(u"Vastaanotettu: "));
@@ -315,6 +324,320 @@ TEST_F(TextBenchWindow, TheLogViewerShowsAFileAndPrintsItUnderItsName) {
     missing.LokitiedostoClick();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].startsWith(u"Tiedoston avaaminen ei onnistu."));
+}
+
+// Six time programs with long names: "AIKAOHJAUKSET" is answered in three parts.
+const char* const kThreeParts =
+    "[Controller]\r\nServiceCode=4826\r\nDeviceId=VX01\r\n"
+    "[Channel]\r\nPartLength=100\r\n"
+    "[TimeProgram Q1]\r\nName=Ulkovalaistus etupiha\r\nState=ON\r\n"
+    "[TimeProgram Q2]\r\nName=Ilmanvaihto porrashuone\r\nState=OFF\r\n"
+    "[TimeProgram Q3]\r\nName=Autol\xE4mmitys paikat 1-6\r\nState=ON\r\n"
+    "[TimeProgram Q4]\r\nName=Saunan l\xE4mmitys illalla\r\n"
+    "State=OFF\r\n"
+    "[TimeProgram Q5]\r\nName=Kiertovesipumppu kes\xE4ll\xE4\r\n"
+    "State=ON\r\n"
+    "[TimeProgram Q6]\r\nName=Pihavalot takapiha\r\nState=OFF\r\n";
+
+// The programs the test starts, and the tests' devices for the bench's own serial ports.
+struct TextBenchLinks : TextBenchWindow {
+    std::optional<std::string> previousDevices;
+    vxtest::RunningProgram modemServer;
+
+    TextBenchLinks() {
+        if (const char* d = std::getenv("VX310_DEVICE_DIR"))
+            previousDevices = d;
+        ::setenv("VX310_DEVICE_DIR", copy.devices().c_str(), 1);
+        copy.setIni(Ini(), "Settings", "StartInquiry", "1");
+        copy.setIni(Ini(), "Device", "ServiceCode", "4826");
+    }
+    ~TextBenchLinks() override {
+        if (previousDevices)
+            ::setenv("VX310_DEVICE_DIR", previousDevices->c_str(), 1);
+        else
+            ::unsetenv("VX310_DEVICE_DIR");
+    }
+
+    void StartSimulator(const std::string& scenario, int gsmCom = 0) {
+        copy.writeFile("scenario.ini", scenario);
+        vxtest::SimulatorProcessOptions o;
+        o.com = 1;
+        o.gsmCom = gsmCom;
+        o.devices = copy.devices();
+        o.scenario = copy.path("scenario.ini");
+        std::string error;
+        ASSERT_TRUE(controller.start(o, &error)) << error;
+    }
+    // The shared modem's stand-in server answering as the scenario's controller, and its
+    // stand-in client library in the program's folder.
+    void StartModemServer(const std::string& scenario) {
+        copy.writeFile("scenario.ini", scenario);
+        std::filesystem::copy_file(NACLIENT_DIR "/libNAClient.so",
+                                   copy.path("VX310TextBench/libNAClient.so"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::string error;
+        ASSERT_TRUE(modemServer.start(SHAREDMODEM_SERVER, {"--scenario", copy.path("scenario.ini")},
+                                      {}, &error))
+            << error;
+        const auto line = modemServer.waitForLineContaining("listening on ", 10s);
+        ASSERT_TRUE(line) << modemServer.transcript();
+        copy.setIni(Ini(), "TCP/IP settings", "Address", "127.0.0.1");
+        copy.setIni(Ini(), "TCP/IP settings", "Port", line->substr(line->find("on ") + 3));
+        copy.setIni(Ini(), "TCP/IP settings", "GSM-Number", "+358401234567");
+    }
+    void UseLink(int protocol, int com) {
+        copy.setIni(Ini(), "Connection", "Protocol", std::to_string(protocol));
+        copy.setIni(Ini(), "Connection", "Com", std::to_string(com));
+    }
+    std::string Messages() const {
+        std::string all;
+        for (const QString& m : messages)
+            all += m.toStdString() + "\n";
+        return all;
+    }
+    // The tree node of the last command sent; null when there is none.
+    static const MessageNode* LastCommand(const TMainForm& w) {
+        const int last = w.History.LastSentNode();
+        return last < 0 ? nullptr : &w.History.Nodes()[size_t(last)];
+    }
+};
+
+// Each link: connect, a command, its three-part answer under it in the tree, in the text list and
+// in the log, the service code masked; disconnect.
+TEST_F(TextBenchLinks, EveryLinkConnectsSendsAndShowsAndLogsTheWholeAnswer) {
+    struct Case {
+        int protocol;
+        const char* panel0;
+        const char* panel1;
+    };
+    const Case cases[] = {
+        {1, "Yhdistetty Com1 porttiin", "PC-yhteys"},
+        {2, "Yhdistetty Com2 porttiin", "SMS-yhteys"},
+        {3, "TCP/IP yhteys", "jaettu GSM-modeemi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("link type " + std::to_string(c.protocol));
+        messages.clear();
+        controller.stop();
+        modemServer.stop();
+        copy.writeFile("VX310TextBench/LogFile.txt", "");
+        if (c.protocol == 3) {
+            StartModemServer(kThreeParts);
+            UseLink(3, 0);
+        } else {
+            StartSimulator(kThreeParts, 2);
+            UseLink(c.protocol, c.protocol);
+        }
+        TMainForm w(Options({"LAUNCH=Manager"}));
+        ASSERT_EQ(w.Settings.linkType, c.protocol);
+        w.ConnectBtnClick();
+        ASSERT_TRUE(w.Connected) << Messages();
+        EXPECT_EQ(w.StatusPanels[0]->text(), QString::fromUtf8(c.panel0));
+        EXPECT_EQ(w.StatusPanels[1]->text(), QString::fromUtf8(c.panel1));
+        EXPECT_TRUE(w.DisconnectBtn->isEnabled());
+
+        // The controller starts its modem up (again every 1.5 s until it is answered) and drops
+        // what comes meanwhile: on the modem cable the command goes again when nothing came.
+        const auto answered = [&] {
+            const MessageNode* node = LastCommand(w);
+            return node != nullptr && node->children.size() >= 3;
+        };
+        for (int attempt = 0; attempt < 3 && !answered(); ++attempt) {
+            w.TxMessageMemo->setPlainText(QStringLiteral("VX01 4826 AIKAOHJAUKSET"));
+            w.SendButtonClick();
+            ASSERT_EQ(w.StatusPanels[2]->text(), u"Viesti lähetetty") << Messages();
+            WaitFor(answered, c.protocol == 2 ? 8000 : 20000);
+            if (c.protocol != 2)
+                break;
+        }
+        ASSERT_TRUE(answered()) << w.MessageMemo->toPlainText().toStdString();
+        const MessageNode& node = *LastCommand(w);
+        EXPECT_EQ(node.text, u"Lähetetty: VX01 4826 AIKAOHJAUKSET")
+            << "the real text, for copy-back";
+        ASSERT_EQ(node.children.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(node.children[i].startsWith(u"AIKAOHJAUKSET: ")) << i;
+            EXPECT_EQ(MorePartsFollow(node.children[i]), i < 2) << i;
+        }
+        EXPECT_TRUE(node.children[1].contains(u"Autolämmitys")) << node.children[1].toStdString();
+        // Both views show it.
+        QTreeWidgetItem* shown = w.MessageMemoTV->topLevelItem(w.History.LastSentNode());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(0), u"Lähetetty: VX01 **** AIKAOHJAUKSET");
+        ASSERT_EQ(shown->childCount(), 3);
+        EXPECT_EQ(shown->child(2)->text(0), node.children[2]);
+        const QString list = w.MessageMemo->toPlainText();
+        for (const QString& part : node.children)
+            EXPECT_TRUE(list.contains(QStringLiteral("Vastaanotettu: ") + part))
+                << part.toStdString();
+        EXPECT_GE(w.History.ReceivedCount(), 3);
+        EXPECT_EQ(w.StatusPanels[4]->text(),
+                  QStringLiteral("Vastaanotetut viestit: %1").arg(w.History.ReceivedCount()));
+
+        w.DisconnectBtnClick();
+        EXPECT_FALSE(w.Connected);
+        EXPECT_EQ(w.StatusPanels[0]->text(), u"Yhteys suljettu");
+        EXPECT_EQ(w.StatusPanels[1]->text(), u"");
+        EXPECT_TRUE(w.ConnectBtn->isEnabled());
+        EXPECT_TRUE(w.Asetukset1->isEnabled());
+        EXPECT_TRUE(messages.empty()) << Messages();
+
+        const QString log = QString::fromLatin1(
+            QByteArray::fromStdString(copy.readFile("VX310TextBench/LogFile.txt")));
+        EXPECT_TRUE(log.contains(u"Yhteys aukaistu: ")) << log.toStdString();
+        EXPECT_TRUE(log.contains(u"): VX01 **** AIKAOHJAUKSET")) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"4826")) << log.toStdString();
+        EXPECT_GE(log.count(u"Vastaanotettu ("), 3) << log.toStdString();
+        EXPECT_TRUE(log.contains(u"): AIKAOHJAUKSET: ")) << log.toStdString();
+    }
+}
+
+// A connect that finds nothing: the COM port message, or the shared modem's.
+TEST_F(TextBenchLinks, AConnectThatFailsSaysWhyAndLeavesTheWindowIdle) {
+    struct Case {
+        int protocol;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "Virhe com-portin aukaisemisessa,tarkista ettei portti ole muiden ohjelmien "
+            "käytössä!"},
+        {2, "Virhe com-portin aukaisemisessa,tarkista ettei portti ole muiden ohjelmien "
+            "käytössä!"},
+        {3, "TCP/IP-yhteys ei auennut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("link type " + std::to_string(c.protocol));
+        messages.clear();
+        UseLink(c.protocol, 299); // no such port, no client library
+        TMainForm w(Options({"LAUNCH=Manager"}));
+        w.TxMessageMemo->setPlainText(QStringLiteral("VX01 TILATIETO"));
+        w.SendButtonClick(); // connects first
+        EXPECT_FALSE(w.Connected);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], QString::fromUtf8(c.message));
+        EXPECT_TRUE(w.ConnectBtn->isEnabled());
+        EXPECT_FALSE(w.DisconnectBtn->isEnabled());
+        EXPECT_EQ(w.History.SentCount(), 0);
+    }
+}
+
+TEST_F(TextBenchLinks, ADeviceTakenByAnotherHubClientEndsTheLinkWithoutAMessage) {
+    StartSimulator(kThreeParts);
+    TMainForm w(Options({"HOST=localhost", "LAUNCH=Manager"}));
+    ASSERT_EQ(w.HubState, 1);
+    w.ConnectBtnClick();
+    ASSERT_TRUE(w.Connected) << Messages();
+
+    TClientConnection other("localhost", copy.hubPort());
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SetDATA(DEVICE_TAKEN, "true"));
+    ASSERT_TRUE(WaitFor([&] { return !w.Connected; }, 20000));
+    EXPECT_EQ(w.StatusPanels[0]->text(), u"Yhteys suljettu");
+    EXPECT_TRUE(w.ConnectBtn->isEnabled());
+    EXPECT_TRUE(messages.empty()) << Messages();
+    other.Disconnect();
+}
+
+// The controller's status variable answers with an error every time.
+TEST_F(TextBenchLinks, TheFourthFailedReadInARowSaysTheDeviceDoesNotAnswerAndDisconnects) {
+    StartSimulator(std::string(kThreeParts) +
+                   "[Fault status]\r\nKind=ErrorAnswer\r\nVariable=45\r\nCommand=read\r\n");
+    TMainForm w(Options({"HOST=localhost", "LAUNCH=Manager"}));
+    w.ConnectBtnClick();
+    ASSERT_TRUE(w.Connected) << Messages();
+    ASSERT_TRUE(WaitFor([&] { return !w.Connected; }, 30000));
+    ASSERT_EQ(messages.size(), 1u) << Messages();
+    EXPECT_EQ(messages[0], u"Laite ei vastaa! Yhteys suljetaan!");
+    EXPECT_EQ(w.StatusPanels[0]->text(), u"Yhteys suljettu");
+    EXPECT_EQ(w.GetMessageThread, nullptr);
+}
+
+// The controller never has room for a message: the send fails and the link is closed.
+TEST_F(TextBenchLinks, AFailedSendClosesTheLinkAndIsNeitherShownNorLogged) {
+    std::string busy = kThreeParts;
+    busy.replace(busy.find("[Channel]\r\n"), 11, "[Channel]\r\nBusy=1\r\n");
+    StartSimulator(busy);
+    UseLink(1, 1);
+    TMainForm w(Options({"LAUNCH=Manager"}));
+    w.ConnectBtnClick();
+    ASSERT_TRUE(w.Connected) << Messages();
+    w.TxMessageMemo->setPlainText(QStringLiteral("VX01 4826 AIKAOHJAUKSET"));
+    w.SendButtonClick();
+    EXPECT_FALSE(w.Connected);
+    EXPECT_EQ(w.PCConnection, nullptr);
+    ASSERT_EQ(messages.size(), 1u) << Messages();
+    EXPECT_EQ(messages[0], u"Viestin lähetys epäonnistui, yhteys suljetaan! Tarkista "
+                           u"com-portin ja laitteen tila.");
+    EXPECT_EQ(w.StatusPanels[2]->text(), u"Viestin lähetys epäonnistui");
+    EXPECT_EQ(w.History.SentCount(), 0);
+    EXPECT_TRUE(w.History.Nodes().empty());
+    EXPECT_EQ(copy.readFile("VX310TextBench/LogFile.txt").find("AIKAOHJAUKSET"), std::string::npos);
+}
+
+// A script through the window: the second command waits for every part of the first answer, a
+// "sleep" line is never sent, and the script ends by itself.
+TEST_F(TextBenchLinks, AScriptWaitsForEveryPartAndSleepsWithoutSending) {
+    StartSimulator(kThreeParts);
+    UseLink(1, 1);
+    TextBenchOptions o = Options({"LAUNCH=Manager"});
+    o.skriptDialog = [](TSkriptForm& form) {
+        form.SkriptMemo->setPlainText(
+            QStringLiteral("VX01 4826 AIKAOHJAUKSET\nsleep a while\nVX01 KELLONAIKA\nVX01"));
+        form.LahetysvaliEdit->setValue(1);
+        form.JatkuvaLahetysCB->setChecked(false);
+        return true;
+    };
+    TMainForm w(o);
+    w.SkriptCommandsButtonClick(); // connects first
+    ASSERT_TRUE(w.Connected) << Messages();
+    EXPECT_FALSE(w.SkriptCommandsButton->isEnabled());
+    EXPECT_TRUE(w.LopetaSkriptiButton->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return w.SkriptCommandsButton->isEnabled(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return w.History.ReceivedCount() >= 4; }, 20000));
+
+    QStringList sent;
+    for (const MessageNode& n : w.History.Nodes())
+        sent << n.text;
+    EXPECT_EQ(sent,
+              (QStringList{"Lähetetty: VX01 4826 AIKAOHJAUKSET", "Lähetetty: VX01 KELLONAIKA"}));
+    ASSERT_EQ(w.History.Nodes().size(), 2u);
+    EXPECT_EQ(w.History.Nodes()[0].children.size(), 3) << "the whole answer came first";
+    ASSERT_EQ(w.History.Nodes()[1].children.size(), 1);
+    EXPECT_TRUE(w.History.Nodes()[1].children[0].startsWith(u"KELLONAIKA"))
+        << w.History.Nodes()[1].children[0].toStdString();
+    EXPECT_FALSE(w.LopetaSkriptiButton->isEnabled());
+    EXPECT_TRUE(messages.empty()) << Messages();
+}
+
+TEST(TextBenchProgram, ASecondStartAsksTheFirstToTheFrontAndEnds) {
+    vxtest::SuiteCopy copy("textbench-program");
+    copy.setIni("VX310TextBench/VX310TextBench.INI", "Settings", "StartInquiry", "1");
+    platform::ProcessOptions options;
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
+    const std::vector<std::string> arguments = {"LAUNCH=Manager"};
+    const auto shown = [](vxtest::RunningProgram& p) {
+        for (const std::string& line : p.errorLines())
+            if (line.find("main window shown") != std::string::npos)
+                return true;
+        return false;
+    };
+    vxtest::RunningProgram first;
+    std::string error;
+    ASSERT_TRUE(
+        first.start(copy.program("VX310TextBench/VX310TextBench"), arguments, options, &error))
+        << error;
+    ASSERT_TRUE(WaitFor([&] { return shown(first); }, 20000)) << first.transcript();
+
+    vxtest::RunningProgram second;
+    ASSERT_TRUE(
+        second.start(copy.program("VX310TextBench/VX310TextBench"), arguments, options, &error))
+        << error;
+    const auto status = second.wait(20s);
+    ASSERT_TRUE(status) << second.transcript();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_FALSE(shown(second)) << second.transcript();
+    EXPECT_TRUE(first.running());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // VX310TextBench: one running copy per user and install folder; a second start brings the first
-// to the front and ends with status 1.
+// to the front and ends.
 
 #include "common/Debug.h"
 #include "platform/SingleInstance.h"
@@ -8,13 +8,14 @@
 #include "textbench/TMainForm.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VX310TextBench"));
     platform::SingleInstance instance;
     if (!instance.claim())
-        return 1;
+        return 0; // the running copy was asked to come to the front
     debug::SetBreakOnAssert(true);
     platform::ui::InstallQtTranslations(platform::ui::Language::Finnish);
     textbench::TextBenchOptions options;
@@ -24,5 +25,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window] { platform::ui::RestoreAndRaise(&window); });
     window.show();
+    // The first turn of the event loop: the window is up and answers (the start-up benchmark
+    // waits for this line).
+    QTimer::singleShot(0, &window, [] { DEBUG_Trace(__FILE__, __LINE__, "main window shown"); });
     return app.exec();
 }

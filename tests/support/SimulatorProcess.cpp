@@ -35,6 +35,9 @@ bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string
     if (!options.state.empty()) {
         args.insert(args.end(), {"--state", options.state});
     }
+    if (options.gsmCom != 0) {
+        args.insert(args.end(), {"--gsm-com", std::to_string(options.gsmCom)});
+    }
     const std::string program =
         options.program.empty() ? binFolder() + "/vx310sim" : options.program;
     platform::ProcessOptions processOptions;
@@ -53,6 +56,19 @@ bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string
         return false;
     }
     parseServingLine(*line, &slave_, nullptr, &link_);
+    if (options.gsmCom != 0) {
+        const std::string head = "vx310sim: GSM modem cable on ";
+        auto cable = program_.waitForLine(
+            [&](const std::string& l) { return l.rfind(head, 0) == 0; }, options.startTimeout);
+        if (!cable) {
+            if (error) {
+                *error = "vx310sim gave no GSM cable line:\n" + program_.transcript();
+            }
+            program_.stop();
+            return false;
+        }
+        gsm_ = cable->substr(head.size(), cable->find(" as COM") - head.size());
+    }
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace vxtest {
 struct SimulatorProcessOptions {
     std::string program; // empty: vx310sim of build/bin
     int com = 1;
-    std::string devices;                  // the device folder; empty: the program's default
+    int gsmCom = 0;      // the controller's GSM modem cable on COM<gsmCom> too; 0: none
+    std::string devices; // the device folder; empty: the program's default
     std::vector<std::string> environment; // "NAME=value" for the program
     std::string scenario;                 // empty: none
     std::string state;                    // empty: no state file
@@ -31,12 +32,15 @@ public:
 
     const std::string& slavePath() const { return slave_; }
     const std::string& linkPath() const { return link_; }
+    // The modem cable's pseudo-terminal (with gsmCom).
+    const std::string& gsmPath() const { return gsm_; }
     RunningProgram& program() { return program_; }
 
 private:
     RunningProgram program_;
     std::string slave_;
     std::string link_;
+    std::string gsm_;
 };
 
 // Parses "vx310sim: serving <pty> as COM<N> (link <path>)"; false for any other line.
