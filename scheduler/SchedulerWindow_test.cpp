@@ -295,6 +295,8 @@ TEST(SchedulerWindow, AReadAndAWriteWithoutEditsLeaveTheControllerAsItWas) {
     EXPECT_EQ(window.pages[0]->hoursEdit->text(), "99");
     EXPECT_EQ(window.pages[0]->minutesEdit->text(), "99");
     EXPECT_EQ(window.pages[1]->weekStateBoxes[1]->currentText(), "OFF");
+    window.PageControl1->setCurrentIndex(1);
+    Save(window, "scheduler-main-odd-codes.png");
     const std::vector<std::string> before = c.Programs();
     const size_t writes = c.Writes().size();
     const size_t commands = c.Commands().size();
