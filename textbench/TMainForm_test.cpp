@@ -13,6 +13,9 @@
 #include "platform/MessageAnswers.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBox.h"
+#include "sim/vx310sim/MessageChannel.h"
+#include "sim/vx310sim/Scenario.h"
+#include "sim/vx310sim/Simulator.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/SimulatorProcess.h"
@@ -606,6 +609,104 @@ TEST_F(TextBenchLinks, AScriptWaitsForEveryPartAndSleepsWithoutSending) {
     EXPECT_TRUE(w.History.Nodes()[1].children[0].startsWith(u"KELLONAIKA"))
         << w.History.Nodes()[1].children[0].toStdString();
     EXPECT_FALSE(w.LopetaSkriptiButton->isEnabled());
+    EXPECT_TRUE(messages.empty()) << Messages();
+}
+
+// The controller in this process, so that the test can leave messages on a slave's channel.
+struct TextBenchSlaves : TextBenchLinks {
+    std::unique_ptr<vxsim::Simulator> simulator;
+
+    void Slaves(bool hub);
+    void StartInProcess(const std::string& scenarioText) {
+        if (simulator)
+            simulator->stop();
+        copy.writeFile("scenario.ini", scenarioText);
+        std::string error;
+        auto scenario = vxsim::Scenario::load(copy.path("scenario.ini"), &error);
+        ASSERT_TRUE(scenario) << error;
+        simulator = std::make_unique<vxsim::Simulator>(*scenario);
+        vxsim::SimulatorOptions o;
+        o.comNumber = 1;
+        o.deviceFolder = copy.devices();
+        ASSERT_TRUE(simulator->start(o, &error)) << error;
+    }
+    ~TextBenchSlaves() override {
+        if (simulator)
+            simulator->stop();
+    }
+    // A message the controller at `address` holds for the PC.
+    void Leave(int address, const std::string& text) {
+        vxsim::Bytes frame(182, 0);
+        std::copy(text.begin(), text.end(), frame.begin() + 21);
+        simulator->device().withState([&](vxsim::DeviceState& state) {
+            state.channels[uint8_t(address)].waiting.push_back(frame);
+        });
+    }
+    std::vector<std::string> Commands() {
+        std::vector<std::string> commands;
+        for (const auto& exchange : simulator->device().textLog())
+            commands.push_back(exchange.command);
+        return commands;
+    }
+};
+
+// A command that names a slave fetches the slave list from the master first and goes to the
+// slave's address; then the receive thread walks both slaves and the master in turn.
+TEST_F(TextBenchSlaves, ASlaveCommandFetchesTheListFirstAndTheSlavesArePolledInTurn) {
+    for (const bool hub : {false, true}) {
+        SCOPED_TRACE(hub ? "through the hub" : "direct link");
+        messages.clear();
+        Slaves(hub);
+    }
+}
+
+void TextBenchSlaves::Slaves(bool hub) {
+    StartInProcess("[Controller]\r\nServiceCode=4826\r\nDeviceId=VX01\r\n"
+                   "[BusDevices]\r\nCD34=7 VX-221 L\xE4mm\xF6njako\r\n"
+                   "EF45=9 VX-222 Ilmanvaihto\r\n[Device]\r\nAddresses=0 7 9\r\n");
+    UseLink(1, 1);
+    copy.setIni(Ini(), "Connection", "SlavePollInterval", "2");
+    TMainForm w(hub ? Options({"HOST=localhost", "LAUNCH=Manager"}) : Options({"LAUNCH=Manager"}));
+    ASSERT_EQ(w.SlavePollInterval, 2);
+    w.ConnectBtnClick();
+    ASSERT_TRUE(w.Connected) << Messages();
+
+    w.TxMessageMemo->setPlainText(QStringLiteral("CD34 KELLONAIKA"));
+    w.SendButtonClick();
+    EXPECT_EQ(w.Slaves[0].id, u"CD34");
+    EXPECT_EQ(w.Slaves[0].address, 7);
+    EXPECT_EQ(w.Slaves[1].id, u"EF45");
+    EXPECT_EQ(w.Slaves[1].address, 9);
+    EXPECT_EQ(w.Slaves[2].address, 255);
+    const std::vector<std::string> commands = Commands();
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(commands[0], "VX01 4826 LAITTEET");
+    EXPECT_EQ(commands[1], "VX01 4826 *SYS 485 INFO CD34");
+    EXPECT_EQ(commands[2], "VX01 4826 *SYS 485 INFO EF45");
+    EXPECT_EQ(commands[3], "CD34 KELLONAIKA");
+    EXPECT_EQ(simulator->device().textLog()[3].busAddress, 7);
+    ASSERT_TRUE(WaitFor([&] { return w.History.ReceivedCount() >= 1; }, 20000));
+    ASSERT_EQ(w.History.Nodes().size(), 1u) << "the list's conversation is not shown";
+    EXPECT_EQ(w.History.Nodes()[0].text, u"Lähetetty: CD34 KELLONAIKA");
+    ASSERT_EQ(w.History.Nodes()[0].children.size(), 1);
+    EXPECT_TRUE(w.History.Nodes()[0].children[0].startsWith(u"KELLONAIKA"))
+        << w.History.Nodes()[0].children[0].toStdString();
+
+    // Whatever the cycle's place, the three come in its order: slave 7, slave 9, the master.
+    Leave(9, "EF45 viesti");
+    Leave(0, "VX01 viesti");
+    Leave(7, "CD34 viesti");
+    ASSERT_TRUE(WaitFor([&] { return w.History.ReceivedCount() >= 4; }, 20000));
+    QStringList order;
+    for (const QString& line : w.History.Lines())
+        if (line.endsWith(u" viesti"))
+            order << line.mid(QStringLiteral("Vastaanotettu: ").size(), 4);
+    ASSERT_EQ(order.size(), 3) << order.join(' ').toStdString();
+    const QStringList cycle{"CD34", "EF45", "VX01"};
+    const qsizetype first = cycle.indexOf(order[0]);
+    ASSERT_GE(first, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(order[i], cycle[(first + i) % 3]) << order.join(' ').toStdString();
     EXPECT_TRUE(messages.empty()) << Messages();
 }
 
