@@ -292,9 +292,9 @@ TEST_F(SchedulerFiles, ADamagedFileLeavesTheSetAsItWas) {
         std::optional<std::string> bytes; // none: no such file
         const char* reason;
     } cases[] = {
-        {"cut.tpv", good.substr(0, good.size() - 10), "cut short (276 of 286 bytes)"},
-        {"header.tpv", good.substr(0, 100), "shorter than the 532-byte header"},
-        {"qx.tpv", badId, "the identifier \"Qx\""},
+        {"cut.tpv", good.substr(0, good.size() - 10), "ohjelma on vajaa (276/286 tavua)"},
+        {"header.tpv", good.substr(0, 100), "vähemmän kuin 532 tavun otsikko"},
+        {"qx.tpv", badId, "tunnus on \"Qx\""},
         {"missing.tpv", std::nullopt, "No such file"},
     };
     const TProgramSet before = window->programs;
@@ -434,6 +434,12 @@ TEST_F(SchedulerFiles, NoCommandAndNoCloseWhileATransferRuns) {
     window->busy = false;
     answer = [](const platform::ui::MessageRequest&) { return platform::IDNO; };
     EXPECT_TRUE(window->close());
+}
+
+TEST_F(SchedulerFiles, ConnectionSettingsWithoutAHubLookForItAndStop) {
+    window->Yhteysasetukset1Click();
+    EXPECT_EQ(answers, QStringList{kNoHub}) << "no dialog without a hub to write the port to";
+    EXPECT_EQ(window->linkState, -2);
 }
 
 TEST_F(SchedulerFiles, Pictures) {

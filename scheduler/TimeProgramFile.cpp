@@ -186,20 +186,21 @@ TimeProgramFileContents DecodeTimeProgramFile(const std::vector<uint8_t>& bytes)
     TimeProgramFileContents c;
     const size_t size = bytes.size();
     if (size < kHeaderSize) {
-        c.error = "the file is " + std::to_string(size) + " bytes long, shorter than the " +
-                  std::to_string(kHeaderSize) + "-byte header";
+        c.error = "tiedoston pituus on " + std::to_string(size) + " tavua, vähemmän kuin " +
+                  std::to_string(kHeaderSize) + " tavun otsikko";
         return c;
     }
     if ((size - kHeaderSize) % kRecordSize != 0) {
-        c.error = "the file is " + std::to_string(size) + " bytes long: after the " +
-                  std::to_string(kHeaderSize) + "-byte header its last program is cut short (" +
-                  std::to_string((size - kHeaderSize) % kRecordSize) + " of " +
-                  std::to_string(kRecordSize) + " bytes)";
+        c.error = "tiedoston pituus on " + std::to_string(size) +
+                  " tavua: " + std::to_string(kHeaderSize) +
+                  " tavun otsikon jälkeen viimeinen ohjelma on " + "vajaa (" +
+                  std::to_string((size - kHeaderSize) % kRecordSize) + "/" +
+                  std::to_string(kRecordSize) + " tavua)";
         return c;
     }
     const size_t records = (size - kHeaderSize) / kRecordSize;
     if (records > static_cast<size_t>(kMaxPrograms)) {
-        c.error = "the file holds " + std::to_string(records) + " programs, more than " +
+        c.error = "tiedostossa on " + std::to_string(records) + " ohjelmaa, enemmän kuin " +
                   std::to_string(kMaxPrograms);
         return c;
     }
@@ -207,8 +208,7 @@ TimeProgramFileContents DecodeTimeProgramFile(const std::vector<uint8_t>& bytes)
     for (size_t i = 0; i < records; ++i) {
         TTimeProgram p = DecodeRecord(bytes, kHeaderSize + i * kRecordSize);
         if (!p.Number()) {
-            c.error = "program " + std::to_string(i + 1) + " has the identifier \"" + p.Id +
-                      "\", not Q1 to Q9";
+            c.error = "ohjelman " + std::to_string(i + 1) + " tunnus on \"" + p.Id + "\", ei Q1–Q9";
             return c;
         }
         c.set.programs[i] = std::move(p);
@@ -242,7 +242,7 @@ TimeProgramFileContents ReadTimeProgramFile(const std::string& path) {
                                std::istreambuf_iterator<char>());
     if (in.bad()) {
         TimeProgramFileContents c;
-        c.error = path + ": the file could not be read";
+        c.error = path + ": tiedostoa ei voitu lukea";
         return c;
     }
     TimeProgramFileContents c = DecodeTimeProgramFile(bytes);

@@ -175,21 +175,21 @@ TEST(TimeProgramFile, DamagedFilesSayWhatIsWrong) {
     for (int i = 0; i < 10; ++i)
         ten.insert(ten.end(), good.begin() + 532, good.begin() + 532 + 286);
     const Case cases[] = {
-        {"empty", {}, "shorter than the 532-byte header"},
+        {"empty", {}, "vähemmän kuin 532 tavun otsikko"},
         {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 531),
-         "shorter than the 532-byte header"},
+         "vähemmän kuin 532 tavun otsikko"},
         {"a record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1),
-         "cut short (285 of 286 bytes)"},
+         "ohjelma on vajaa (285/286 tavua)"},
         {"a byte too many",
          [&] {
              auto b = good;
              b.push_back(0);
              return b;
          }(),
-         "cut short (1 of 286 bytes)"},
-        {"ten programs", ten, "holds 10 programs, more than 9"},
-        {"an identifier Qx", badId, "program 2 has the identifier \"Qx\""},
-        {"an empty identifier", emptyId, "program 1 has the identifier \"\""},
+         "ohjelma on vajaa (1/286 tavua)"},
+        {"ten programs", ten, "tiedostossa on 10 ohjelmaa, enemmän kuin 9"},
+        {"an identifier Qx", badId, "ohjelman 2 tunnus on \"Qx\""},
+        {"an empty identifier", emptyId, "ohjelman 1 tunnus on \"\""},
     };
     for (const Case& c : cases) {
         const TimeProgramFileContents r = DecodeTimeProgramFile(c.bytes);
