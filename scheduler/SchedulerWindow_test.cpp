@@ -70,9 +70,11 @@ struct Rig {
         std::string error;
         ASSERT_TRUE(controller.start(so, &error)) << error;
     }
-    void StartHub() {
+    void StartHub(bool waitForDevice = true) {
         std::string error;
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;
+        if (!waitForDevice)
+            return;
         // Until the hub has its device link up.
         common::TPCConnection::Options options;
         options.serverPath = copy.program("VX310Hub");
@@ -546,6 +548,20 @@ TEST(SchedulerWindow, AHubStartedAfterTheWindowIsFoundAtTheNextRead) {
     EXPECT_EQ(window.linkState, 1);
     EXPECT_EQ(window.programs.count, 3);
     EXPECT_EQ(answers.seen.size(), 1) << answers.seen.join('\n').toStdString();
+}
+
+TEST(SchedulerWindow, ALinkWhoseDeviceDidNotConnectIsRenewedAtTheNextRead) {
+    Rig rig("scheduler-late-device");
+    rig.StartHub(false);
+    Answers answers;
+    TMainForm window(Options(rig.copy));
+    ASSERT_NE(window.link, nullptr) << "the hub answers";
+    EXPECT_EQ(window.linkState, 0) << "no controller on the hub's port yet";
+    rig.StartController();
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(window.linkState, 1);
+    EXPECT_EQ(window.programs.count, 3);
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
 }
 
 TEST(SchedulerWindow, ConnectionSettingsWriteTheChosenPortToTheHub) {
