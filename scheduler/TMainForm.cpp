@@ -770,26 +770,27 @@ void TMainForm::Tietojaohjelmasta1Click() {
     about.exec();
 }
 
+bool TMainForm::FormCloseQuery() {
+    if (busy)
+        return false;
+    if (!SetChangedSinceSaved())
+        return true;
+    const int answer = platform::ui::MessageBox(
+        QStringLiteral("Talletetaanko aikaohjelmat?"), QStringLiteral("Tallennus"),
+        platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Information, this);
+    if (answer == platform::IDYES) {
+        // Saved under a name; the window stays for the user to close again.
+        SaveTimeProgramFile(true);
+        return false;
+    }
+    return answer == platform::IDNO;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (busy) {
+    if (FormCloseQuery())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    if (SetChangedSinceSaved()) {
-        const int answer = platform::ui::MessageBox(
-            QStringLiteral("Talletetaanko aikaohjelmat?"), QStringLiteral("Tallennus"),
-            platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Information, this);
-        if (answer == platform::IDYES) {
-            SaveTimeProgramFile(true);
-            event->ignore();
-            return;
-        }
-        if (answer != platform::IDNO) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
 }
 
 } // namespace scheduler

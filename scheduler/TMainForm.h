@@ -59,6 +59,8 @@ public:
     void ShowFileHeader();
     void FillFileHeader();
     void SaveTimeProgramFile(bool saveAs);
+    // Whether the window may close now; asks to save a set changed since it was saved or opened.
+    bool FormCloseQuery();
     // Whether closing asks to save: a set is shown that was changed since it was last saved or
     // opened (a read or a new set has never been).
     bool SetChangedSinceSaved() const {
