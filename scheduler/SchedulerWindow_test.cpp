@@ -63,7 +63,7 @@ struct Rig {
     // The demonstration controller unless a scenario file of the copy is named.
     void StartController(const std::string& scenario = "DemoController.ini") {
         vxtest::SimulatorProcessOptions so;
-        so.com = 1;
+        so.com = com;
         so.devices = copy.devices();
         so.scenario = copy.path(scenario);
         so.state = copy.path("state.ini");
@@ -75,10 +75,11 @@ struct Rig {
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;
         if (!waitForDevice)
             return;
-        // Until the hub has its device link up.
+        // Until the hub has its device link up. The probe never starts a hub of its own, which
+        // would take the port from the one starting here.
         common::TPCConnection::Options options;
-        options.serverPath = copy.program("VX310Hub");
-        for (int i = 0; i < 100; ++i) {
+        options.serverPath = copy.path("missing/VX310Hub");
+        for (int i = 0; i < 400; ++i) {
             common::TPCConnection probe(options);
             const int opened = probe.Open(common::kHubLinkMode);
             probe.Close();
@@ -142,6 +143,9 @@ struct Rig {
         return out;
     }
 
+    // The hub's port and the controller's; a test that needs a port without a device behind it
+    // takes one with no /dev/ttyS device either.
+    int com = 1;
     vxtest::SuiteCopy copy;
     vxtest::SimulatorProcess controller;
     vxtest::RunningProgram hub;
@@ -552,6 +556,8 @@ TEST(SchedulerWindow, AHubStartedAfterTheWindowIsFoundAtTheNextRead) {
 
 TEST(SchedulerWindow, ALinkWhoseDeviceDidNotConnectIsRenewedAtTheNextRead) {
     Rig rig("scheduler-late-device");
+    rig.com = 77;
+    rig.copy.setIni("VX310Hub.INI", "CONNECTION SETUPS", "Com", "77");
     rig.StartHub(false);
     Answers answers;
     TMainForm window(Options(rig.copy));
@@ -570,7 +576,7 @@ TEST(SchedulerWindow, ConnectionSettingsWriteTheChosenPortToTheHub) {
     rig.StartHub();
     Answers answers;
     SlaveAnswers dialogs;
-    QList<ComPort> ports = {{"COM1", "/dev/pts/1"}, {"COM3", "/dev/pts/3"}};
+    QList<ComPort> ports = {{"COM1", "/dev/pts/1"}, {"COM73", "/dev/pts/73"}};
     SchedulerOptions o = Options(rig.copy);
     o.runDialog = [&](QDialog& d) { return dialogs(d); };
     o.listPorts = [&] { return ports; };
@@ -578,15 +584,16 @@ TEST(SchedulerWindow, ConnectionSettingsWriteTheChosenPortToTheHub) {
     ASSERT_EQ(window.linkState, 1);
     int shownCom = -1;
     bool wayEnabled = true;
+    // COM73: a port with no device behind it, not even a /dev/ttyS one.
     struct Step {
         QList<ComPort> ports;
         const char* pick; // empty: keep
         bool ok;
         int hubCom; // afterwards
     } steps[] = {
-        {{{"COM1", ""}, {"COM3", ""}}, "COM3", false, 1}, // Peruuta
-        {{}, "", true, 1},                                // no port listed
-        {{{"COM1", ""}, {"COM3", ""}}, "COM3", true, 3},
+        {{{"COM1", ""}, {"COM73", ""}}, "COM73", false, 1}, // Peruuta
+        {{}, "", true, 1},                                  // no port listed
+        {{{"COM1", ""}, {"COM73", ""}}, "COM73", true, 73},
     };
     for (const Step& step : steps) {
         ports = step.ports;
@@ -602,7 +609,7 @@ TEST(SchedulerWindow, ConnectionSettingsWriteTheChosenPortToTheHub) {
     }
     EXPECT_EQ(shownCom, 1) << "the hub's port is preselected";
     EXPECT_FALSE(wayEnabled) << "a master has one way";
-    EXPECT_EQ(window.settings.ComPort, 3);
+    EXPECT_EQ(window.settings.ComPort, 73);
     EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
 }
 
