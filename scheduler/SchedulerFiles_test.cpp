@@ -328,6 +328,29 @@ TEST_F(SchedulerFiles, ADamagedFileLeavesTheSetAsItWas) {
     EXPECT_TRUE(window->Pivitlaitteelle1->isEnabled());
 }
 
+TEST_F(SchedulerFiles, ARefusedPageLeavesTheFileUntouchedAndAsksForNoName) {
+    const QString a = PlaceFile("a.tpv", "VXA1");
+    OpenFile(a);
+    const std::string before = vxtest::readFile(a.toStdString());
+    window->LaitetunnusEdit->setText("VXA5");
+    window->pages[1]->weekTimeEdits[3]->setText("24:00");
+    window->SaveBtnClick();
+    EXPECT_EQ(answers, QStringList{"Virhe: Virhearvo viikko-ohjelman ajassa"});
+    EXPECT_EQ(vxtest::readFile(a.toStdString()), before);
+    chosen.push_back(Path("b.tpv"));
+    window->TallennanimellaClick();
+    EXPECT_EQ(dialogs, QStringList{"open "}) << "refused before the dialog";
+    EXPECT_FALSE(std::filesystem::exists(folder.file("b.tpv")));
+    EXPECT_EQ(window->fileName, a);
+    // Mended, the same save goes through.
+    window->pages[1]->weekTimeEdits[3]->setText("23:59");
+    window->SaveBtnClick();
+    const TimeProgramFileContents c = Read(a);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.header.DeviceId, "VXA5");
+    EXPECT_EQ(c.set.programs[1].WeekTimes[3], "23:59");
+}
+
 TEST_F(SchedulerFiles, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     const QString a = PlaceFile("a.tpv", "VXA1");
     OpenFile(a);

@@ -631,6 +631,10 @@ void TMainForm::Uusi1Click() {
         p.Type = types[n];
         ClearLists(p);
         AddPage(programs.count, p);
+        TIFTimeProgram* page = pages[programs.count];
+        page->ClearWeekly();
+        page->ClearSpecial();
+        page->ClearExceptions();
         ++programs.count;
     }
     EnableProgramCommands();
