@@ -140,9 +140,12 @@ void FtpSession::ChangeDir(const QString& newFolder) {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     try {
         Perform("ChangeDir");
-    } catch (...) {
+    } catch (const FtpError& error) {
         folder = previous;
-        throw;
+        // curl's text does not say which folder it was.
+        if (error.kind() != FtpError::Kind::Other)
+            throw;
+        throw FtpError(error.kind(), error.message() + ": \"" + newFolder.trimmed() + "\"");
     }
 }
 

@@ -30,8 +30,8 @@ void TConnection::SetLogin(const QString& deviceId_, const QString& serviceCode_
     busAddress = static_cast<uint16_t>(busAddress_);
 }
 
-std::unique_lock<std::mutex> TConnection::Locked() const {
-    return linkLock ? std::unique_lock<std::mutex>(*linkLock) : std::unique_lock<std::mutex>();
+std::unique_lock<LinkLock> TConnection::Locked() const {
+    return linkLock ? std::unique_lock<LinkLock>(*linkLock) : std::unique_lock<LinkLock>();
 }
 
 uint16_t TConnection::Index(int variable) const {

@@ -6,6 +6,8 @@
 //
 // Texts here are QStrings; on the wire they are Windows-1252 bytes with the controller's letters.
 
+#include "schematool/LinkLock.h"
+
 #include <QString>
 
 #include <chrono>
@@ -47,7 +49,7 @@ public:
 
     // A lock that every request on the link is made under, shared with whoever else uses the
     // link from another thread (the keep-alive). None by default.
-    void SetLinkLock(std::mutex* lock) { linkLock = lock; }
+    void SetLinkLock(LinkLock* lock) { linkLock = lock; }
 
     // The pause after a failed try (tests shorten it).
     void SetRetryPause(std::chrono::milliseconds pause) { retryPause = pause; }
@@ -59,7 +61,7 @@ public:
 private:
     uint16_t Index(int variable) const;
     void AfterFailedTry();
-    std::unique_lock<std::mutex> Locked() const;
+    std::unique_lock<LinkLock> Locked() const;
     template <class Call> bool Request(Call call) const {
         const auto held = Locked();
         return call();
@@ -71,5 +73,5 @@ private:
     QString deviceId;
     QString serviceCode;
     std::chrono::milliseconds retryPause{10};
-    std::mutex* linkLock = nullptr;
+    LinkLock* linkLock = nullptr;
 };

@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 using schematool::ReadFailure;
@@ -63,7 +65,7 @@ TMainForm::TMainForm(SchemaToolOptions options, QWidget* parent)
 TMainForm::~TMainForm() {
     StopKeepAlive();
     {
-        std::lock_guard<std::mutex> held(linkLock);
+        std::lock_guard<LinkLock> held(linkLock);
         session.Logoff();
     }
     ClearPointLists();
@@ -169,9 +171,8 @@ void TMainForm::BuildPages() {
     StringGrid_ModbusRegisters->setColumnCount(6);
     StringGrid_ModbusRegisters->verticalHeader()->setVisible(false);
     StringGrid_ModbusRegisters->verticalHeader()->setDefaultSectionSize(18);
-    const int widths[] = {186, 253, 88, 58, 56, 56};
     for (int c = 0; c < 6; ++c)
-        StringGrid_ModbusRegisters->setColumnWidth(c, widths[c]);
+        StringGrid_ModbusRegisters->setColumnWidth(c, kColumnWidths[static_cast<size_t>(c)]);
     auto* modbusLayout = new QVBoxLayout(TabSheet_Modbus);
     modbusLayout->addWidget(StringGrid_ModbusRegisters);
     PageControl1->addTab(TabSheet_Modbus, U("Modbus rekisterit"));
@@ -200,6 +201,37 @@ void TMainForm::FillRegisterGrid(const std::vector<TModbusGroup>* groups) {
             grid->setItem(r, c, item);
         }
     }
+    FitColumns();
+}
+
+void TMainForm::FitColumns() {
+    // The start widths were drawn for a small 8-point font: a type such as "HoldingRegister" or
+    // the header "Formaatti" does not fit them here. A column grows to what its header and texts
+    // need, and the register names give that room back as far as their own texts allow, so the
+    // grid keeps its width.
+    auto* grid = StringGrid_ModbusRegisters;
+    // The view's own measure of a cell (the style's margins and the grid line), over every row.
+    auto* view = static_cast<QAbstractItemView*>(grid);
+    grid->horizontalHeader()->setResizeContentsPrecision(-1);
+    std::array<int, 6> needed{};
+    for (int c = 0; c < 6; ++c)
+        needed[static_cast<size_t>(c)] =
+            std::max(grid->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+    std::array<int, 6> widths = kColumnWidths;
+    int extra = 0;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        if (c == kNameColumn)
+            continue;
+        if (needed[c] > widths[c]) {
+            extra += needed[c] - widths[c];
+            widths[c] = needed[c];
+        }
+    }
+    const int spare = std::max(0, widths[kNameColumn] - needed[kNameColumn]);
+    widths[kNameColumn] =
+        std::max(widths[kNameColumn] - std::min(extra, spare), needed[kNameColumn]);
+    for (int c = 0; c < 6; ++c)
+        grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
 }
 
 void TMainForm::SetSavesEnabled(bool enabled) {
@@ -233,7 +265,7 @@ void TMainForm::StartKeepAlive() {
         while (!aliveWake.wait_for(wait, options_.aliveInterval, [this] { return aliveStop; })) {
             wait.unlock();
             {
-                std::lock_guard<std::mutex> held(linkLock);
+                std::lock_guard<LinkLock> held(linkLock);
                 session.SendAlive(); // a failure is ignored
             }
             wait.lock();
@@ -541,7 +573,7 @@ void TMainForm::Yhteysasetukset1Click() {
     std::string text;
     bool read = false;
     if (session.link()) {
-        std::lock_guard<std::mutex> held(linkLock);
+        std::lock_guard<LinkLock> held(linkLock);
         read = session.link()->GetDATA(COM_PORT, text);
     }
     if (!read) {
@@ -561,7 +593,7 @@ void TMainForm::Yhteysasetukset1Click() {
     const std::string number = std::to_string(dialog.GetComNumber(current));
     bool written = false;
     {
-        std::lock_guard<std::mutex> held(linkLock);
+        std::lock_guard<LinkLock> held(linkLock);
         written = session.link()->SetDATA(COM_PORT, number);
     }
     if (!written)

@@ -11,6 +11,7 @@
 #include "common/HubSession.h"
 #include "platform/SerialPorts.h"
 #include "schematool/DescriptionRewrite.h"
+#include "schematool/LinkLock.h"
 #include "schematool/RegisterListing.h"
 #include "schematool/SchemaToolSettings.h"
 #include "schematool/TForm_ftp.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -135,7 +137,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr std::array<int, 6> kColumnWidths = {186, 253, 88, 58, 56, 56};
+    static constexpr size_t kNameColumn = 1;
+
     void BuildMenus();
+    void FitColumns();
     void BuildPages();
     void ConnectHub();
     void StartKeepAlive();
@@ -149,7 +155,7 @@ private:
     SchemaToolOptions options_;
     SchemaToolSettings settings;
     common::HubSession session;
-    std::mutex linkLock;
+    LinkLock linkLock;
     bool languageUsable = false;
     bool started = false;
 

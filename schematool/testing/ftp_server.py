@@ -1,15 +1,29 @@
 #!/usr/bin/python3
-"""A local FTP server for the upload tests: ftp_server.py FOLDER. Users vx/salasana and
-toinen/toinen2 start in FOLDER. Prints "serving PORT" once it listens on 127.0.0.1, then a line for
-every login, TYPE command and received file."""
+"""A local FTP server for the upload tests: ftp_server.py FOLDER. Users vx (passwords salasana and
+salasana2) and toinen (toinen2 and salasana2) start in FOLDER. Prints "serving PORT" once it listens
+on 127.0.0.1, then a line for every connection, login, TYPE command and received file."""
 import sys
 
-from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+class Authorizer(DummyAuthorizer):
+    passwords = {"vx": {"salasana", "salasana2"}, "toinen": {"toinen2", "salasana2"}}
+
+    def validate_authentication(self, username, password, handler):
+        if password not in self.passwords.get(username, ()):
+            raise AuthenticationFailed("Authentication failed.")
+
+
 class Handler(FTPHandler):
+    # A refused login is answered at once: the tests refuse several.
+    auth_failed_timeout = 0.05
+
+    def on_connect(self):
+        print("connect", flush=True)
+
     def on_login(self, username):
         print("login", username, flush=True)
 
@@ -21,9 +35,9 @@ class Handler(FTPHandler):
         return super().ftp_TYPE(line)
 
 
-authorizer = DummyAuthorizer()
-authorizer.add_user("vx", "salasana", sys.argv[1], perm="elradfmw")
-authorizer.add_user("toinen", "toinen2", sys.argv[1], perm="elradfmw")
+authorizer = Authorizer()
+for user in Authorizer.passwords:
+    authorizer.add_user(user, "", sys.argv[1], perm="elradfmw")
 Handler.authorizer = authorizer
 server = FTPServer(("127.0.0.1", 0), Handler)
 print("serving", server.socket.getsockname()[1], flush=True)
