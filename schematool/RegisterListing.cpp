@@ -7,18 +7,19 @@
 
 namespace {
 
-// Column widths in the proportions of the register grid.
-constexpr std::array<double, 6> kGridWidths = {186, 253, 88, 58, 56, 56};
+// Column widths in millimetres: near the register grid's proportions, with the type column wide
+// enough for "HoldingRegister" at 10 points, its room taken from the group names.
+constexpr std::array<double, 6> kColumnWidths = {59.6, 100.5, 35.0, 37.3, 22.3, 22.3};
+static_assert(kColumnWidths[0] + kColumnWidths[1] + kColumnWidths[2] + kColumnWidths[3] +
+                  kColumnWidths[4] + kColumnWidths[5] <=
+              RegisterListing::PrintableWidth + 0.01);
 
 std::array<double, 6> ColumnLefts() {
-    double total = 0;
-    for (double w : kGridWidths)
-        total += w;
     std::array<double, 6> lefts{};
     double x = 0;
     for (size_t i = 0; i < lefts.size(); ++i) {
         lefts[i] = x;
-        x += kGridWidths[i] / total * RegisterListing::PrintableWidth;
+        x += kColumnWidths[i];
     }
     return lefts;
 }
@@ -75,9 +76,9 @@ void RegisterListing::Paint(QPagedPaintDevice& device) const {
 
     const auto line = [&](double top, double height, const std::array<QString, 6>& cells) {
         for (size_t c = 0; c < cells.size(); ++c) {
-            const double right = c + 1 < cells.size() ? lefts[c + 1] : PrintableWidth;
-            painter.drawText(QRect(px(lefts[c]), px(top), px(right - lefts[c] - 1), px(height)),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cells[c]);
+            painter.drawText(
+                QRect(px(lefts[c]), px(top), px(ColumnWidth(static_cast<int>(c))), px(height)),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cells[c]);
         }
     };
 
@@ -108,4 +109,8 @@ void RegisterListing::Paint(QPagedPaintDevice& device) const {
             y += DetailBand;
         }
     }
+}
+
+double RegisterListing::ColumnWidth(int column) {
+    return kColumnWidths.at(static_cast<size_t>(column)) - 1;
 }

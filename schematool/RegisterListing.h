@@ -41,6 +41,9 @@ public:
     static constexpr double HeaderBand = 7.0;
     static constexpr double DetailBand = 5.0;
 
+    // The width a column's text is printed in, in millimetres.
+    static double ColumnWidth(int column);
+
     RegisterListing(Title title, std::vector<Row> rows);
 
     std::vector<Page> Pages() const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -106,3 +107,26 @@ TEST(RegisterListing, AnUnfilledGridPrintsOnePageWithTitleAndHeaders) {
 }
 
 } // namespace
+
+TEST(RegisterListing, TheHeadersAndTheRegisterKindsFitTheirPrintedColumns) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    RegisterListing::SetUpPrinter(printer);
+    QFont font("Arial");
+    font.setPointSizeF(10);
+    const QFontMetricsF metrics(font, &printer);
+    const double perMm = printer.logicalDpiX() / 25.4;
+    const std::vector<std::pair<int, QString>> texts = {
+        {3, "HoldingRegister"}, {3, "InputRegister"}, {3, "DiscreteInput"}, {3, "Coil"},
+        {4, "UInt16"},          {4, "Int16"},         {4, "Bit"},           {2, "1100=14"},
+        {2, "500 bit15"},
+    };
+    for (const auto& [column, text] : texts)
+        EXPECT_LE(metrics.horizontalAdvance(text) / perMm, RegisterListing::ColumnWidth(column))
+            << text.toStdString();
+    for (int c = 0; c < 6; ++c)
+        EXPECT_LE(metrics.horizontalAdvance(RegisterListing::Headers()[static_cast<size_t>(c)]) /
+                      perMm,
+                  RegisterListing::ColumnWidth(c))
+            << c;
+}

@@ -33,6 +33,8 @@ QString U(const char* utf8) {
 const char* kScenario = R"([Controller]
 DeviceId=VX01
 ServiceCode=4826
+OwnerName=As Oy Esimerkki
+OwnerAddress=Kauppakatu 1
 SmsCentreName=SANOMAKESKUS
 SmsCentreNumber=+358405202999
 
@@ -139,6 +141,8 @@ TEST_F(MainWindow, AFetchFillsTheWindowAndTheSavesWriteTheDescriptions) {
     EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet_Modbus);
     EXPECT_TRUE(window->Tallenna1->isEnabled());
     EXPECT_GT(window->StringGrid_ModbusRegisters->rowCount(), 2);
+    EXPECT_EQ(window->EditOwner->text(), "As Oy Esimerkki");
+    EXPECT_EQ(window->EditAddress->text(), "Kauppakatu 1");
     EXPECT_FALSE(window->StringGrid_ModbusRegisters->item(0, 0)->text().isEmpty());
 
     Shot(window.get(), "main-modbus");
