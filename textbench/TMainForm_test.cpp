@@ -524,6 +524,33 @@ TEST_F(TextBenchLinks, AConnectThatFailsSaysWhyAndLeavesTheWindowIdle) {
     }
 }
 
+// The shared modem's server refuses a number that is no international one: the send is not
+// confirmed, so it is neither shown nor logged, and the link stays. A server that goes away ends
+// the link with its message.
+TEST_F(TextBenchLinks, TheSharedModemTellsARefusedSendAndALostServer) {
+    StartModemServer(kThreeParts);
+    UseLink(3, 0);
+    copy.setIni(Ini(), "TCP/IP settings", "GSM-Number", "0401234567");
+    TMainForm w(Options({"LAUNCH=Manager"}));
+    w.ConnectBtnClick();
+    ASSERT_TRUE(w.Connected) << Messages();
+    w.TxMessageMemo->setPlainText(QStringLiteral("VX01 4826 AIKAOHJAUKSET"));
+    w.SendButtonClick();
+    EXPECT_EQ(w.StatusPanels[2]->text(), u"Viestin lähetys epäonnistui");
+    EXPECT_EQ(w.History.SentCount(), 0);
+    EXPECT_TRUE(w.History.Nodes().empty());
+    EXPECT_TRUE(w.Connected) << "a refused message leaves the link up";
+    EXPECT_TRUE(messages.empty()) << Messages();
+    EXPECT_EQ(copy.readFile("VX310TextBench/LogFile.txt").find("AIKAOHJAUKSET"), std::string::npos);
+
+    modemServer.stop();
+    ASSERT_TRUE(WaitFor([&] { return !w.Connected; }, 20000));
+    ASSERT_EQ(messages.size(), 1u) << Messages();
+    EXPECT_EQ(messages[0], u"TCP/IP-yhteys lopetettiin virheen vuoksi");
+    EXPECT_EQ(w.SharedModem, nullptr);
+    EXPECT_EQ(w.StatusPanels[0]->text(), u"Yhteys suljettu");
+}
+
 TEST_F(TextBenchLinks, ADeviceTakenByAnotherHubClientEndsTheLinkWithoutAMessage) {
     StartSimulator(kThreeParts);
     TMainForm w(Options({"HOST=localhost", "LAUNCH=Manager"}));
