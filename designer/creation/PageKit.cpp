@@ -154,6 +154,16 @@ void IndicationGrid::Recolour() {
     }
 }
 
+bool RefuseThirdSlaveRelay(IndicationGrid& grid, int n, QWidget* parent) {
+    if (!grid.Box(n)->isChecked() || grid.Checked().size() <= 2)
+        return false;
+    platform::ui::MessageBox(QStringLiteral("Voit valita enintään 2 orjarelettä!"),
+                             QStringLiteral("Orjarele"), platform::ui::Buttons::Ok,
+                             platform::ui::Icon::None, parent);
+    grid.Box(n)->setChecked(false);
+    return true;
+}
+
 // --- InputChooser ---
 
 InputChooser::InputChooser(QComboBox* combo, QLineEdit* nameEdit, Options options,
@@ -161,6 +171,32 @@ InputChooser::InputChooser(QComboBox* combo, QLineEdit* nameEdit, Options option
     : QObject(parent), combo_(combo), nameEdit_(nameEdit), options_(std::move(options)),
       context_(context) {
     connect(combo_, &QComboBox::activated, this, &InputChooser::Activated);
+}
+
+void InputChooser::ExcludeEachOther(const std::vector<InputChooser*>& choosers) {
+    for (InputChooser* a : choosers)
+        for (InputChooser* b : choosers)
+            if (a != b)
+                a->Exclude(b);
+}
+
+void RefillOnShow(StepStack& steps, QWidget* step, QWidget* focus,
+                  std::vector<InputChooser*> choosers) {
+    steps.OnShow(step, [focus, choosers = std::move(choosers)] {
+        focus->setFocus();
+        for (InputChooser* c : choosers)
+            c->Refill();
+    });
+}
+
+InputChooser* MakeInputChooser(QComboBox* combo, QLineEdit* nameEdit, bool optional, bool withBus,
+                               bool twoCharacterFallback, const DesignerContext& context,
+                               QObject* parent) {
+    InputChooser::Options o;
+    o.firstItem = optional ? NotInUse : QString();
+    o.withBus = withBus;
+    o.twoCharacterFallback = twoCharacterFallback;
+    return new InputChooser(combo, nameEdit, o, context, parent);
 }
 
 void InputChooser::SetCode(int code) {

@@ -87,6 +87,10 @@ private:
     std::vector<bool> counted_; // the checked state the counters hold for each box
 };
 
+// Box n of a parallel-relay grid checked as a third one is refused: the user is told and the box
+// unchecked again, which moves the counters back to where they were before the click.
+bool RefuseThirdSlaveRelay(IndicationGrid& grid, int n, QWidget* parent);
+
 // An input combo with its name edit: filled from the free inputs of a code, leaving out what
 // sibling choosers show, choosing the remembered item again, and showing the chosen point's
 // existing name in the edit.
@@ -109,6 +113,8 @@ public:
     void Exclude(const InputChooser* sibling, std::function<bool()> when = {}) {
         siblings_.push_back({sibling, std::move(when)});
     }
+    // Each of the choosers leaves out what the others show.
+    static void ExcludeEachOther(const std::vector<InputChooser*>& choosers);
     // A new code forgets the choice and refills.
     void SetCode(int code);
     int code() const { return options_.code; }
@@ -133,6 +139,16 @@ private:
     };
     std::vector<Sibling> siblings_;
 };
+
+class StepStack;
+// When the step is shown, the focus goes to the edit and each chooser fills its list again.
+void RefillOnShow(StepStack& steps, QWidget* step, QWidget* focus,
+                  std::vector<InputChooser*> choosers);
+
+// A chooser of a page's own code-set lists: "Ei käytössä" first when the input is optional.
+InputChooser* MakeInputChooser(QComboBox* combo, QLineEdit* nameEdit, bool optional, bool withBus,
+                               bool twoCharacterFallback, const DesignerContext& context,
+                               QObject* parent);
 
 // The alarm routing (HalytysPrioriteettiRG) and its restriction (RajoitusRG).
 class AlarmRoutingBox : public QObject {

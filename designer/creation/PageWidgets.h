@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -127,6 +128,103 @@ inline QGroupBox* GridGroup(QWidget* parent, const QString& name, const QString&
     grid->setObjectName(gridName);
     layout->addWidget(grid);
     return group;
+}
+
+// The LED and the relay grids of an alarm (AlarmLedBoxes, AlarmRelayBoxes) under a name edit
+// in the group HalIndGB.
+inline QGroupBox* AlarmIndicationGroup(QWidget* parent, const QString& title, NameEdit*& edit,
+                                       const QString& editName, IndicationGrid*& leds,
+                                       IndicationGrid*& relays, IndicationUsage& usage) {
+    QGroupBox* group = GridGroup(parent, QStringLiteral("HalIndGB"), title, edit, editName, leds,
+                                 QStringLiteral("AlarmLedBoxes"), IndicationGrid::Leds, usage);
+    relays = new IndicationGrid(IndicationGrid::Relays, usage, group);
+    relays->setObjectName(QStringLiteral("AlarmRelayBoxes"));
+    group->layout()->addWidget(relays);
+    return group;
+}
+
+// The alarm's routing (HalytysPrioriteettiRG, under the title) and its restriction
+// (RajoitusRG) down a step, and the box that drives them.
+inline AlarmRoutingBox* RoutingGroups(QWidget* step, QVBoxLayout* layout, const QString& title,
+                                      RadioGroup*& routing, RadioGroup*& restriction,
+                                      QObject* owner) {
+    routing = new RadioGroup(title, {}, step);
+    routing->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
+    routing->layout()->setSpacing(0);
+    layout->addWidget(routing);
+    restriction = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), step);
+    restriction->setObjectName(QStringLiteral("RajoitusRG"));
+    restriction->layout()->setSpacing(0);
+    restriction->SetItemIndex(0);
+    layout->addWidget(restriction);
+    layout->addStretch(1);
+    return new AlarmRoutingBox(routing, restriction, owner);
+}
+
+// The time program's list and the program's name in the group AikaohjelmaGB; the name first
+// when asked.
+inline QGroupBox* TimeProgramGroup(QWidget* parent, QComboBox*& combo, NameEdit*& edit,
+                                   bool nameFirst = false) {
+    QGroupBox* group =
+        Group(parent, QStringLiteral("AikaohjelmaGB"), QStringLiteral("Aikaohjelma"));
+    auto* form = Tight(new QFormLayout(group));
+    auto makeCombo = [&] { combo = Combo(group, QStringLiteral("AikaohjelmatCB")); };
+    auto makeEdit = [&] { edit = Edit(group, QStringLiteral("AikaohjelmatEdit"), 32767); };
+    if (nameFirst) {
+        makeEdit();
+        makeCombo();
+        form->addRow(QStringLiteral("Nimi:"), edit);
+        form->addRow(QStringLiteral("Aikaohjelma:"), combo);
+    } else {
+        makeCombo();
+        makeEdit();
+        form->addRow(QStringLiteral("Aikaohjelma:"), combo);
+        form->addRow(QStringLiteral("Nimi:"), edit);
+    }
+    return group;
+}
+
+// One lock switch in a column of its step's row: its label, its type ("Avautuva",
+// "Sulkeutuva"), its input and its LEDs.
+struct LockSwitchWidgets {
+    QLabel*& label;
+    RadioGroup*& type;
+    QGroupBox*& inputGroup;
+    NameEdit*& input;
+    QComboBox*& combo;
+    QGroupBox*& ledGroup;
+    NameEdit*& ledName;
+    IndicationGrid*& leds;
+};
+struct LockSwitchNames {
+    const char *label, *type, *inputGroup, *input, *combo, *ledGroup, *ledName, *leds;
+};
+inline void LockSwitchColumn(QWidget* step, QHBoxLayout* row, const LockSwitchWidgets& w,
+                             const LockSwitchNames& n, IndicationUsage& usage) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    w.label = Label(step, u8(n.label));
+    column->addWidget(w.label);
+    w.type = new RadioGroup(QStringLiteral("Kytkimen tyyppi"),
+                            {QStringLiteral("Avautuva"), QStringLiteral("Sulkeutuva")}, step, 2);
+    w.type->setObjectName(u8(n.type));
+    Tight(w.type->layout());
+    w.type->SetItemIndex(1);
+    column->addWidget(w.type);
+    w.inputGroup = InputGroup(step, u8(n.inputGroup), w.input, u8(n.input), w.combo, u8(n.combo),
+                              QStringLiteral("Tulo:"));
+    column->addWidget(w.inputGroup);
+    w.ledGroup =
+        GridGroup(step, u8(n.ledGroup), QStringLiteral("Kytkimen led-indikointi"), w.ledName,
+                  u8(n.ledName), w.leds, u8(n.leds), IndicationGrid::Leds, usage);
+    column->addWidget(w.ledGroup);
+    column->addStretch(1);
+    row->addLayout(column);
+}
+
+// The edit's text, or the fallback when the edit is empty.
+inline QString TextOr(const QLineEdit* edit, const QString& fallback) {
+    return edit->text().isEmpty() ? fallback : edit->text();
 }
 
 // The legends of the grids' colours and the warning on mixed currents.

@@ -1,10 +1,9 @@
 #include "designer/creation/TKaksireleohjausForm.h"
 
-#include "designer/creation/InputToken.h"
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -16,12 +15,6 @@ using namespace pagewidgets;
 
 namespace {
 
-const QStringList kRelayOrLedLegend = {
-    QStringLiteral("Musta = Rele tai led vapaasti käytettävissä"),
-    QStringLiteral("Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                   "rinnakkaisindikointiin"),
-    QStringLiteral("Harmaa = Rele tai led muussa käytössä, käyttö estetty")};
-const char* const kSlaveLimit = "Voit valita enintään 2 orjarelettä!";
 const char* const kFanInfo =
     "Puhallinohjauksessa voidaan käyttää aikaohjausta (0-, 1/2-, 1/1-teho), lukitusohjauksia "
     "(0-, 1/2-, 1/1-teho) ja rajoittavaa mittausta, joka rajoittaa aika- tai lukitusohjauksen "
@@ -268,17 +261,8 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
     Sivu11 = s11.step;
     Otsikko10Lbl = s11.title;
     HalytysNroOtsikko = s11.heading;
-    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu11);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s11.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu11);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s11.layout->addWidget(RajoitusRG);
-    s11.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu11, s11.layout, QStringLiteral("Hälytysnumero"),
+                             HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu12: the alarm's LEDs and relays.
     StepParts s12 =
@@ -287,13 +271,9 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
     Sivu12 = s12.step;
     Otsikko11Lbl = s12.title;
     HalytysIndOtsikko = s12.heading;
-    HalIndGB =
-        GridGroup(Sivu12, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen indikointi"),
-                  RistirHalIndEdit, QStringLiteral("RistirHalIndEdit"), AlarmLedBoxes,
-                  QStringLiteral("AlarmLedBoxes"), IndicationGrid::Leds, Usage);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    HalIndGB->layout()->addWidget(AlarmRelayBoxes);
+    HalIndGB = AlarmIndicationGroup(Sivu12, QStringLiteral("Hälytyksen indikointi"),
+                                    RistirHalIndEdit, QStringLiteral("RistirHalIndEdit"),
+                                    AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s12.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu12, QStringLiteral("RLInfo"));
     s12.layout->addWidget(RLInfo, 1);
@@ -312,12 +292,9 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
     s13.layout->addStretch(1);
 
     // Sivu15, Sivu16 and Sivu20: the lock levels, two switches side by side.
-    struct SwitchNames {
-        const char *label, *type, *inputGroup, *input, *combo, *ledGroup, *ledName, *leds;
-    };
     struct LevelNames {
         const char *step, *title, *heading, *headingText;
-        SwitchNames first, second;
+        LockSwitchNames first, second;
     };
     static const LevelNames kLevels[3] = {
         {"Sivu15",
@@ -345,28 +322,12 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
          {"Label24", "L3KytkinTyyppiRG2", "GroupBox5", "Lukituskytkin3InputEdit2",
           "Lukituskytkin3InputCB2", "L3LedIndGB2", "Lukituskytkin3IndEdit2", "Lock3BLedBoxes"}},
     };
-    auto addSwitch = [this](QWidget* step, QHBoxLayout* row, const SwitchNames& n,
+    auto addSwitch = [this](QWidget* step, QHBoxLayout* row, const LockSwitchNames& n,
                             LockSwitchControls& c) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(2);
-        c.label = Label(step, u8(n.label));
-        column->addWidget(c.label);
-        c.type =
-            new RadioGroup(QStringLiteral("Kytkimen tyyppi"),
-                           {QStringLiteral("Avautuva"), QStringLiteral("Sulkeutuva")}, step, 2);
-        c.type->setObjectName(u8(n.type));
-        Tight(c.type->layout());
-        c.type->SetItemIndex(1);
-        column->addWidget(c.type);
-        c.inputGroup = InputGroup(step, u8(n.inputGroup), c.input, u8(n.input), c.combo,
-                                  u8(n.combo), QStringLiteral("Tulo:"));
-        column->addWidget(c.inputGroup);
-        c.ledGroup =
-            GridGroup(step, u8(n.ledGroup), QStringLiteral("Kytkimen led-indikointi"), c.ledName,
-                      u8(n.ledName), c.leds, u8(n.leds), IndicationGrid::Leds, Usage);
-        column->addWidget(c.ledGroup);
-        column->addStretch(1);
-        row->addLayout(column);
+        LockSwitchColumn(
+            step, row,
+            {c.label, c.type, c.inputGroup, c.input, c.combo, c.ledGroup, c.ledName, c.leds}, n,
+            Usage);
     };
     QWidget* levelSteps[3] = {};
     QLabel* levelTitles[3] = {};
@@ -438,12 +399,7 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
                  {QStringLiteral("Aikaohjelma ohjaa puoli- ja täystehoa.")});
     Memo5->setMaximumHeight(52);
     s17.layout->addWidget(Memo5);
-    AikaohjelmaGB = Group(Sivu17, QStringLiteral("AikaohjelmaGB"), QStringLiteral("Aikaohjelma"));
-    auto* programForm = Tight(new QFormLayout(AikaohjelmaGB));
-    AikaohjelmatEdit = Edit(AikaohjelmaGB, QStringLiteral("AikaohjelmatEdit"), 32767);
-    AikaohjelmatCB = Combo(AikaohjelmaGB, QStringLiteral("AikaohjelmatCB"));
-    programForm->addRow(QStringLiteral("Nimi:"), AikaohjelmatEdit);
-    programForm->addRow(QStringLiteral("Aikaohjelma:"), AikaohjelmatCB);
+    AikaohjelmaGB = TimeProgramGroup(Sivu17, AikaohjelmatCB, AikaohjelmatEdit, true);
     s17.layout->addWidget(AikaohjelmaGB);
     s17.layout->addStretch(1);
 
@@ -465,29 +421,19 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
     // The choosers: no input is chosen twice on the page.
     halfRelay_ = new RelayChooser(Rele1CB, Usage, {QString(), {kHalfPowerShared}}, this);
     fullRelay_ = new RelayChooser(Rele2CB, Usage, {QString(), {kFullPowerShared}}, this);
-    auto chooser = [this](QComboBox* combo, NameEdit* edit, bool notInUse, bool withBus,
+    auto chooser = [this](QComboBox* combo, NameEdit* edit, bool optional, bool withBus,
                           bool fallback) {
-        InputChooser::Options o;
-        o.firstItem = notInUse ? NotInUse : QString();
-        o.withBus = withBus;
-        o.twoCharacterFallback = fallback;
-        return new InputChooser(combo, edit, o, Context, this);
+        return MakeInputChooser(combo, edit, optional, withBus, fallback, Context, this);
     };
     measurement_ = chooser(MittausInputCB, MittausInputEdit, false, true, true);
     halfRun_ = chooser(Kayntimittaus1InputCB, Kayntimittaus1InputEdit, false, false, true);
     fullRun_ = chooser(Kayntimittaus2InputCB, Kayntimittaus2InputEdit, false, false, true);
     ack_ = chooser(HalKuittausInputCB, HalKuittausInputEdit, true, true, false);
-    std::vector<InputChooser*> all = {measurement_, halfRun_, fullRun_, ack_};
     for (size_t l = 0; l < 3; ++l) {
         lockA_[l] = chooser(Locks[l].first.combo, Locks[l].first.input, true, true, false);
         lockB_[l] = chooser(Locks[l].second.combo, Locks[l].second.input, true, true, false);
-        all.push_back(lockA_[l]);
-        all.push_back(lockB_[l]);
     }
-    for (InputChooser* a : all)
-        for (InputChooser* b : all)
-            if (a != b)
-                a->Exclude(b);
+    InputChooser::ExcludeEachOther(Choosers());
 
     // Handlers.
     connect(Rele1Edit, &QLineEdit::textChanged, R1OrjareleEdit, &NameEdit::setText);
@@ -521,28 +467,12 @@ TKaksireleohjausForm::TKaksireleohjausForm(WizardButtons& buttons, const Designe
         halfRelay_->Refill();
     });
     PageControl1->OnShow(Sivu4, [this] { Rele2Edit->setFocus(); });
-    PageControl1->OnShow(Sivu7, [this] {
-        MittausInputEdit->setFocus();
-        measurement_->Refill();
-    });
-    PageControl1->OnShow(Sivu9, [this] {
-        Kayntimittaus1InputEdit->setFocus();
-        halfRun_->Refill();
-    });
-    PageControl1->OnShow(Sivu10, [this] {
-        Kayntimittaus2InputEdit->setFocus();
-        fullRun_->Refill();
-    });
-    PageControl1->OnShow(Sivu13, [this] {
-        HalKuittausInputEdit->setFocus();
-        ack_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu7, MittausInputEdit, {measurement_});
+    RefillOnShow(*PageControl1, Sivu9, Kayntimittaus1InputEdit, {halfRun_});
+    RefillOnShow(*PageControl1, Sivu10, Kayntimittaus2InputEdit, {fullRun_});
+    RefillOnShow(*PageControl1, Sivu13, HalKuittausInputEdit, {ack_});
     for (size_t l = 0; l < 3; ++l)
-        PageControl1->OnShow(levelSteps[l], [this, l] {
-            Locks[l].first.input->setFocus();
-            lockA_[l]->Refill();
-            lockB_[l]->Refill();
-        });
+        RefillOnShow(*PageControl1, levelSteps[l], Locks[l].first.input, {lockA_[l], lockB_[l]});
     PageControl1->OnShow(Sivu17, [this] { AikaohjelmatEdit->setFocus(); });
     MarkSummaryStep(Sivu19);
 }
@@ -708,7 +638,7 @@ void TKaksireleohjausForm::WriteFanTexts() {
         legend->setPlainText(kRelayLegend.join(u'\n'));
     for (QPlainTextEdit* legend : {PTLedInfo, TTLedInfo, K1LedInfo, K2LedInfo})
         legend->setPlainText(kLedLegend.join(u'\n'));
-    RLInfo->setPlainText(kRelayOrLedLegend.join(u'\n'));
+    RLInfo->setPlainText(kIndicationLegend.join(u'\n'));
 }
 
 void TKaksireleohjausForm::FillFreeRelays() {
@@ -721,14 +651,8 @@ void TKaksireleohjausForm::FillFreeRelays() {
 }
 
 void TKaksireleohjausForm::SlaveRelayChanged(IndicationGrid* grid, int n) {
-    if (grid->Box(n)->isChecked() && grid->Checked().size() > 2) {
-        platform::ui::MessageBox(u8(kSlaveLimit), QStringLiteral("Orjarele"),
-                                 platform::ui::Buttons::Ok, platform::ui::Icon::None, this);
-        // Unchecking moves the counters back to where they were before the click.
-        grid->Box(n)->setChecked(false);
-        return;
-    }
-    FillFreeRelays();
+    if (!RefuseThirdSlaveRelay(*grid, n, this))
+        FillFreeRelays();
 }
 
 void TKaksireleohjausForm::MittaustyypitCBChange() {
@@ -858,27 +782,9 @@ void TKaksireleohjausForm::PrevWizardPage() {
     PageControl1->ShowStep(back);
 }
 
-bool TKaksireleohjausForm::SwitchFragment(const LockSwitchControls& s, int code, LockSwitch& result,
-                                          bool& bus, QString& failure) {
-    result.chosen = s.combo->currentIndex() > 0;
-    if (!result.chosen)
-        return true;
-    result.fragment =
-        InputToken(s.combo->currentText(), code, s.input->text(), *PointTables, bus, failure);
-    if (result.fragment.isEmpty())
-        return false;
-    const QString led = s.ledName->text().isEmpty() ? s.input->text() : s.ledName->text();
-    for (int n : s.leds->Checked()) {
-        result.fragment += QStringLiteral("D%1").arg(n);
-        PointTables->led[static_cast<size_t>(n - 1)].name = led;
-    }
-    return true;
-}
-
 bool TKaksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
     const QString longName = ToimintakokEdit->text();
     Tables& tables = *PointTables;
-    bool bus = false;
     auto chosen = [](const QComboBox* combo) { return combo->currentIndex() > 0; };
 
     // Lock blocks need their program points; refuse before anything is written.
@@ -892,54 +798,19 @@ bool TKaksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
         return false;
     }
 
-    auto relayNumber = [&](const QComboBox* combo) -> std::optional<int> {
-        const std::optional<int> n = ExtractPointNumber(combo->currentText());
-        if (!n || *n < 1 || *n > 6) {
-            build.failure = MissingPointMessage(combo->currentText());
-            return std::nullopt;
-        }
-        return n;
-    };
-    auto orFallback = [](const NameEdit* edit, const QString& fallback) {
-        return edit->text().isEmpty() ? fallback : edit->text();
-    };
-    QString code;
-    auto leds = [&](IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            tables.led[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
-    auto relays = [&](IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("R%1").arg(n);
-            tables.relay[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
+    EntityCode code(tables, build.failure);
     auto input = [&](const QComboBox* combo, int inputCode, const NameEdit* name) {
-        const QString token =
-            InputToken(combo->currentText(), inputCode, name->text(), tables, bus, build.failure);
-        code += token;
-        return !token.isEmpty();
+        return code.Input(combo->currentText(), inputCode, name->text());
     };
 
     // The half-power relay with its time program, LEDs and parallel relays.
-    const std::optional<int> half = relayNumber(Rele1CB);
-    if (!half)
+    if (!code.Relay(Rele1CB->currentText(), NewFirmware ? kHalfPowerCode : kOldHalfPowerCode,
+                    Rele1Edit->text()) ||
+        !code.TimeProgram(AikaohjelmatCB->currentText(), kTimeProgramCode,
+                          AikaohjelmatEdit->text()))
         return false;
-    code =
-        QStringLiteral("R%1F%2").arg(*half).arg(NewFirmware ? kHalfPowerCode : kOldHalfPowerCode);
-    tables.relay[static_cast<size_t>(*half - 1)].name = Rele1Edit->text();
-    const std::optional<int> program = ExtractPointNumber(AikaohjelmatCB->currentText());
-    if (!program || *program < 1 || *program > Tables::kTimeProgramCount) {
-        build.failure = MissingPointMessage(AikaohjelmatCB->currentText());
-        return false;
-    }
-    code += QStringLiteral("Q%1F%2").arg(*program).arg(kTimeProgramCode, 2, 10, QLatin1Char('0'));
-    if (auto& p = tables.timeprogram[static_cast<size_t>(*program - 1)]; p.name.isEmpty())
-        p.name = AikaohjelmatEdit->text();
-    leds(HalfRelayLedBoxes, orFallback(Rele1IndEdit, Rele1Edit->text()));
-    relays(HalfSlaveRelayBoxes, R1OrjareleEdit->text());
+    code.Leds(HalfRelayLedBoxes->Checked(), TextOr(Rele1IndEdit, Rele1Edit->text()));
+    code.Relays(HalfSlaveRelayBoxes->Checked(), R1OrjareleEdit->text());
 
     // The limiting measurement.
     if (MittaustyypitCB->currentIndex() > 0 &&
@@ -951,25 +822,23 @@ bool TKaksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
     if (ConflictAlarmOn()) {
         if (!input(Kayntimittaus1InputCB, kHalfRunInfoCode, Kayntimittaus1InputEdit))
             return false;
-        leds(HalfRunInfoLedBoxes,
-             orFallback(Kayntimittaus1IndEdit, Kayntimittaus1InputEdit->text()));
+        code.Leds(HalfRunInfoLedBoxes->Checked(),
+                  TextOr(Kayntimittaus1IndEdit, Kayntimittaus1InputEdit->text()));
         build.alarmClock = routing_->RequestsAlarmClock();
-        const QString alarmName = orFallback(RistirHalIndEdit, QStringLiteral("Ristiriitahälytys"));
+        const QString alarmName = TextOr(RistirHalIndEdit, QStringLiteral("Ristiriitahälytys"));
         auto indication = [&] {
-            leds(AlarmLedBoxes, alarmName);
-            relays(AlarmRelayBoxes, alarmName);
+            code.Leds(AlarmLedBoxes->Checked(), alarmName);
+            code.Relays(AlarmRelayBoxes->Checked(), alarmName);
         };
-        code += routing_->Token(kHalfConflictCode);
+        code.Append(routing_->Token(kHalfConflictCode));
         indication();
-        const QString button = HalKuittausInputCB->currentText();
-        if (!button.isEmpty() && button != NotInUse && button != NoFreeInputs &&
-            !input(HalKuittausInputCB, Tables::kAckInputCode, HalKuittausInputEdit))
+        if (!code.OptionalInput(HalKuittausInputCB->currentText(), Tables::kAckInputCode,
+                                HalKuittausInputEdit->text()) ||
+            !input(Kayntimittaus2InputCB, kFullRunInfoCode, Kayntimittaus2InputEdit))
             return false;
-        if (!input(Kayntimittaus2InputCB, kFullRunInfoCode, Kayntimittaus2InputEdit))
-            return false;
-        leds(FullRunInfoLedBoxes,
-             orFallback(Kayntimittaus2IndEdit, Kayntimittaus2InputEdit->text()));
-        code += routing_->Token(kFullConflictCode);
+        code.Leds(FullRunInfoLedBoxes->Checked(),
+                  TextOr(Kayntimittaus2IndEdit, Kayntimittaus2InputEdit->text()));
+        code.Append(routing_->Token(kFullConflictCode));
         indication();
     }
 
@@ -983,39 +852,32 @@ bool TKaksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
                       {},
                       {},
                       c.first.input->text()};
-        if (!SwitchFragment(c.first, LockCode(level, c.first.type), kind.first, bus,
-                            build.failure) ||
-            !SwitchFragment(c.second, LockCode(level, c.second.type), kind.second, bus,
-                            build.failure))
+        auto part = [&](const LockSwitchControls& s, LockSwitch& result) {
+            return code.LockSwitchPart(chosen(s.combo), s.combo->currentText(),
+                                       LockCode(level, s.type), s.input->text(), s.leds->Checked(),
+                                       TextOr(s.ledName, s.input->text()), result);
+        };
+        if (!part(c.first, kind.first) || !part(c.second, kind.second))
             return false;
         if (kind.Chosen())
-            code += kind.placeholder;
+            code.Append(kind.placeholder);
         levels.push_back(kind);
     }
 
     // The full-power relay with its LEDs and parallel relays.
-    const std::optional<int> full = relayNumber(Rele2CB);
-    if (!full)
+    if (!code.Relay(Rele2CB->currentText(), NewFirmware ? kFullPowerCode : kOldFullPowerCode,
+                    TextOr(Rele2Edit, QStringLiteral("Kaksireleohjaus täysteho"))))
         return false;
-    code +=
-        QStringLiteral("R%1F%2").arg(*full).arg(NewFirmware ? kFullPowerCode : kOldFullPowerCode);
-    tables.relay[static_cast<size_t>(*full - 1)].name =
-        orFallback(Rele2Edit, QStringLiteral("Kaksireleohjaus täysteho"));
-    leds(FullRelayLedBoxes, orFallback(Rele2IndEdit, Rele2Edit->text()));
-    relays(FullSlaveRelayBoxes, R2OrjareleEdit->text());
+    code.Leds(FullRelayLedBoxes->Checked(), TextOr(Rele2IndEdit, Rele2Edit->text()));
+    code.Relays(FullSlaveRelayBoxes->Checked(), R2OrjareleEdit->text());
 
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-
+    code.RemindOfBus(build, Context);
     int count = 0;
     for (const LockKind& kind : levels)
-        if (!BuildLockKind(kind, longName, 1, tables, code, build.results, count, build.failure))
+        if (!BuildLockKind(kind, longName, 1, tables, code.Code(), build.results, count,
+                           build.failure))
             return false;
-    CONFIGSTRING& record = build.results[static_cast<size_t>(count)];
-    record.shortName = ShortName;
-    record.longName = longName;
-    record.code = code;
-    build.count = count + 1;
+    code.Record(build, count, ShortName, longName);
     return true;
 }
 

@@ -164,9 +164,6 @@ private:
     int ClosingCode(int level) const;
     void WriteFanTexts();
     void SlaveRelayChanged(IndicationGrid* grid, int n);
-    // One lock switch: its token with its LEDs, naming the points.
-    bool SwitchFragment(const LockSwitchControls& s, int code, LockSwitch& result, bool& bus,
-                        QString& failure);
 
     RelayChooser* halfRelay_;
     RelayChooser* fullRelay_;

@@ -1,10 +1,9 @@
 #include "designer/creation/TTermToimintoForm.h"
 
-#include "designer/creation/InputToken.h"
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,11 +32,6 @@ const char* const kHomeAwayHeating =
 const char* const kHomeAwayCooling =
     "Kotona-poissa kytkimen käyttöönotto, nimeäminen ja mittauskanavan valinta (Kosketin auki = "
     "poissa tila, jolloin lämpötilan ohjaus tapahtuu yöasetusarvon mukaan)";
-const QStringList kRelayOrLedLegend = {
-    QStringLiteral("Musta = Rele tai led vapaasti käytettävissä"),
-    QStringLiteral("Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                   "rinnakkaisindikointiin"),
-    QStringLiteral("Harmaa = Rele tai led muussa käytössä, käyttö estetty")};
 
 constexpr int kRoomCode = 5;
 constexpr int kOutdoorCode = 4;
@@ -175,17 +169,8 @@ TTermToimintoForm::TTermToimintoForm(WizardButtons& buttons, const DesignerConte
     Sivu6 = s6.step;
     TermOtsikko6Lbl = s6.title;
     HalTyyppiOtsikko = s6.heading;
-    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu6);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s6.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu6);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s6.layout->addWidget(RajoitusRG);
-    s6.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu6, s6.layout, QStringLiteral("Hälytysnumero"),
+                             HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu7: the alarm's LEDs and relays.
     StepParts s7 =
@@ -194,13 +179,9 @@ TTermToimintoForm::TTermToimintoForm(WizardButtons& buttons, const DesignerConte
     Sivu7 = s7.step;
     TermOtsikko7Lbl = s7.title;
     HalytysIndOtsikko = s7.heading;
-    HalIndGB =
-        GridGroup(Sivu7, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen led-indikointi"),
-                  NTCHalIndEdit, QStringLiteral("NTCHalIndEdit"), AlarmLedBoxes,
-                  QStringLiteral("AlarmLedBoxes"), IndicationGrid::Leds, Usage);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    HalIndGB->layout()->addWidget(AlarmRelayBoxes);
+    HalIndGB = AlarmIndicationGroup(Sivu7, QStringLiteral("Hälytyksen led-indikointi"),
+                                    NTCHalIndEdit, QStringLiteral("NTCHalIndEdit"), AlarmLedBoxes,
+                                    AlarmRelayBoxes, Usage);
     s7.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu7, QStringLiteral("RLInfo"));
     s7.layout->addWidget(RLInfo, 1);
@@ -248,12 +229,7 @@ TTermToimintoForm::TTermToimintoForm(WizardButtons& buttons, const DesignerConte
     Sivu10 = s10.step;
     TermOtsikko10Lbl = s10.title;
     AikaohjOtsikko = s10.heading;
-    AikaohjelmaGB = Group(Sivu10, QStringLiteral("AikaohjelmaGB"), QStringLiteral("Aikaohjelma"));
-    auto* programForm = Tight(new QFormLayout(AikaohjelmaGB));
-    AikaohjelmatCB = Combo(AikaohjelmaGB, QStringLiteral("AikaohjelmatCB"));
-    AikaohjelmatEdit = Edit(AikaohjelmaGB, QStringLiteral("AikaohjelmatEdit"), 32767);
-    programForm->addRow(QStringLiteral("Aikaohjelma:"), AikaohjelmatCB);
-    programForm->addRow(QStringLiteral("Nimi:"), AikaohjelmatEdit);
+    AikaohjelmaGB = TimeProgramGroup(Sivu10, AikaohjelmatCB, AikaohjelmatEdit);
     s10.layout->addWidget(AikaohjelmaGB);
     AikaohjelmaToimintaGB = Group(Sivu10, QStringLiteral("AikaohjelmaToimintaGB"),
                                   QStringLiteral("Aikaohjelman toiminnan valinta"));
@@ -338,22 +314,15 @@ TTermToimintoForm::TTermToimintoForm(WizardButtons& buttons, const DesignerConte
 
     // The choosers: no input is chosen on two steps.
     relay_ = new RelayChooser(ReleCB, Usage, {QString(), {}}, this);
-    auto chooser = [this](QComboBox* combo, NameEdit* edit, bool notInUse, bool withBus,
+    auto chooser = [this](QComboBox* combo, NameEdit* edit, bool optional, bool withBus,
                           bool fallback) {
-        InputChooser::Options o;
-        o.firstItem = notInUse ? NotInUse : QString();
-        o.withBus = withBus;
-        o.twoCharacterFallback = fallback;
-        return new InputChooser(combo, edit, o, Context, this);
+        return MakeInputChooser(combo, edit, optional, withBus, fallback, Context, this);
     };
     measurement_ = chooser(MittausInputCB, MittausInputEdit, false, true, true);
     ack_ = chooser(HalKuittausInputCB, HalKuittausInputEdit, true, true, false);
     homeAway_ = chooser(KP_KytkinCB, KP_KytkinEdit, true, true, false);
     potentiometer_ = chooser(PotentiometriCB, PotentiometriEdit, true, false, false);
-    for (InputChooser* a : {measurement_, ack_, homeAway_, potentiometer_})
-        for (InputChooser* b : {measurement_, ack_, homeAway_, potentiometer_})
-            if (a != b)
-                a->Exclude(b);
+    InputChooser::ExcludeEachOther({measurement_, ack_, homeAway_, potentiometer_});
 
     // Handlers.
     connect(ReleEdit, &QLineEdit::textChanged, OrjareleEdit, &NameEdit::setText);
@@ -371,23 +340,14 @@ TTermToimintoForm::TTermToimintoForm(WizardButtons& buttons, const DesignerConte
         ReleEdit->setFocus();
         FillFreeRelays();
     });
-    PageControl1->OnShow(Sivu5, [this] {
-        MittausInputEdit->setFocus();
-        measurement_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu5, MittausInputEdit, {measurement_});
     PageControl1->OnShow(Sivu8, [this] {
         HalKuittausInputEdit->setFocus();
         FillAckButtonInputs();
     });
-    PageControl1->OnShow(Sivu9, [this] {
-        KP_KytkinEdit->setFocus();
-        homeAway_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu9, KP_KytkinEdit, {homeAway_});
     PageControl1->OnShow(Sivu10, [this] { AikaohjelmatEdit->setFocus(); });
-    PageControl1->OnShow(Sivu11, [this] {
-        PotentiometriEdit->setFocus();
-        potentiometer_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu11, PotentiometriEdit, {potentiometer_});
     MarkSummaryStep(Sivu12);
 }
 
@@ -459,8 +419,8 @@ void TTermToimintoForm::WriteTexts(int nodeId) {
     ValmisOtsikko->setText(QStringLiteral("Toimintokokonaisuus valmis!"));
 
     OrjaReleInfo->setPlainText(kRelayLegend.join(u'\n'));
-    ReleLedInfo->setPlainText(kRelayOrLedLegend.join(u'\n'));
-    RLInfo->setPlainText(kRelayOrLedLegend.join(u'\n'));
+    ReleLedInfo->setPlainText(kIndicationLegend.join(u'\n'));
+    RLInfo->setPlainText(kIndicationLegend.join(u'\n'));
     Memo1->setPlainText(u8(kGroupWarning));
 }
 
@@ -607,93 +567,50 @@ void TTermToimintoForm::PrevWizardPage() {
 }
 
 bool TTermToimintoForm::BuildFunctionEntities(PageBuild& build) {
-    Tables& tables = *PointTables;
-    bool bus = false;
-    QString code;
-    auto chosen = [](const QComboBox* combo) {
-        const QString text = combo->currentText();
-        return !text.isEmpty() && text != NotInUse && text != NoFreeInputs;
-    };
-    auto leds = [&](IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            tables.led[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
-    auto relays = [&](IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("R%1").arg(n);
-            tables.relay[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
-    auto input = [&](const QComboBox* combo, int inputCode, const NameEdit* name) {
-        const QString token =
-            InputToken(combo->currentText(), inputCode, name->text(), tables, bus, build.failure);
-        code += token;
-        return !token.isEmpty();
-    };
-    auto orFallback = [](const NameEdit* edit, const QString& fallback) {
-        return edit->text().isEmpty() ? fallback : edit->text();
-    };
+    EntityCode code(*PointTables, build.failure);
 
     // The relay, its time program, LEDs and parallel relays.
-    const std::optional<int> relay = ExtractPointNumber(ReleCB->currentText());
-    if (!relay || *relay < 1 || *relay > 6) {
-        build.failure = MissingPointMessage(ReleCB->currentText());
+    if (!code.Relay(ReleCB->currentText(), RelayCode(), ReleEdit->text()))
         return false;
-    }
-    code = QStringLiteral("R%1F%2").arg(*relay).arg(RelayCode(), 2, 10, QLatin1Char('0'));
-    tables.relay[static_cast<size_t>(*relay - 1)].name = ReleEdit->text();
-    if (TimeProgramChosen()) {
-        const std::optional<int> t = ExtractPointNumber(AikaohjelmatCB->currentText());
-        if (!t || *t < 1 || *t > Tables::kTimeProgramCount) {
-            build.failure = MissingPointMessage(AikaohjelmatCB->currentText());
-            return false;
-        }
-        code += QStringLiteral("Q%1F%2").arg(*t).arg(kTimeProgramCode, 2, 10, QLatin1Char('0'));
-        if (auto& p = tables.timeprogram[static_cast<size_t>(*t - 1)]; p.name.isEmpty())
-            p.name = AikaohjelmatEdit->text();
-    }
-    leds(RelayLedBoxes, orFallback(ReleIndEdit, ReleEdit->text()));
-    relays(SlaveRelayBoxes, OrjareleEdit->text());
+    if (TimeProgramChosen() && !code.TimeProgram(AikaohjelmatCB->currentText(), kTimeProgramCode,
+                                                 AikaohjelmatEdit->text()))
+        return false;
+    code.Leds(RelayLedBoxes->Checked(), TextOr(ReleIndEdit, ReleEdit->text()));
+    code.Relays(SlaveRelayBoxes->Checked(), OrjareleEdit->text());
 
     // The temperature.
-    if (!input(MittausInputCB, MittaustyypitRG->ItemIndex() == 1 ? kOutdoorCode : kRoomCode,
-               MittausInputEdit))
+    if (!code.Input(MittausInputCB->currentText(),
+                    MittaustyypitRG->ItemIndex() == 1 ? kOutdoorCode : kRoomCode,
+                    MittausInputEdit->text()))
         return false;
 
     // The alarm with its indication and button.
     if (NTCMittausHalytysCB->isChecked()) {
         build.alarmClock = routing_->RequestsAlarmClock();
-        code += routing_->Token(kAlarmCodes[std::clamp(HalTyyppiCB->currentIndex(), 0, 2)]);
-        const QString name = orFallback(NTCHalIndEdit, QStringLiteral("Lämpötilahälytys"));
-        leds(AlarmLedBoxes, name);
-        relays(AlarmRelayBoxes, name);
-        if (chosen(HalKuittausInputCB) &&
-            !input(HalKuittausInputCB, Tables::kAckInputCode, HalKuittausInputEdit))
+        code.Append(routing_->Token(kAlarmCodes[std::clamp(HalTyyppiCB->currentIndex(), 0, 2)]));
+        const QString name = TextOr(NTCHalIndEdit, QStringLiteral("Lämpötilahälytys"));
+        code.Leds(AlarmLedBoxes->Checked(), name);
+        code.Relays(AlarmRelayBoxes->Checked(), name);
+        if (!code.OptionalInput(HalKuittausInputCB->currentText(), Tables::kAckInputCode,
+                                HalKuittausInputEdit->text()))
             return false;
     }
 
     // The home/away switch with its LEDs.
-    if (chosen(KP_KytkinCB)) {
-        if (!input(KP_KytkinCB, kHomeAwayCode, KP_KytkinEdit))
+    if (EntityCode::Chosen(KP_KytkinCB->currentText())) {
+        if (!code.Input(KP_KytkinCB->currentText(), kHomeAwayCode, KP_KytkinEdit->text()))
             return false;
-        leds(HomeAwayLedBoxes, orFallback(KPIndEdit, KP_KytkinEdit->text()));
+        code.Leds(HomeAwayLedBoxes->Checked(), TextOr(KPIndEdit, KP_KytkinEdit->text()));
     }
 
     // The potentiometer, only when the user chose one.
-    if (chosen(PotentiometriCB) && !PotentiometerChoice().isEmpty() &&
-        !input(PotentiometriCB, kPotentiometerCode, PotentiometriEdit))
+    if (!PotentiometerChoice().isEmpty() &&
+        !code.OptionalInput(PotentiometriCB->currentText(), kPotentiometerCode,
+                            PotentiometriEdit->text()))
         return false;
 
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.RemindOfBus(build, Context);
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 

@@ -1,10 +1,9 @@
 #include "designer/creation/TYksireleohjausForm.h"
 
-#include "designer/creation/InputToken.h"
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -13,13 +12,6 @@ namespace designer {
 using namespace pagewidgets;
 
 namespace {
-
-const QStringList kRelayOrLedLegend = {
-    QStringLiteral("Musta = Rele tai led vapaasti käytettävissä"),
-    QStringLiteral("Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                   "rinnakkaisindikointiin"),
-    QStringLiteral("Harmaa = Rele tai led muussa käytössä, käyttö estetty")};
-const char* const kSlaveLimit = "Voit valita enintään 2 orjarelettä!";
 
 // The long texts of the variants.
 const char* const kL1 =
@@ -207,18 +199,9 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     Sivu8 = s8.step;
     Otsikko8Lbl = s8.title;
     HalytysNroOtsikko = s8.heading;
-    HalytysPrioriteettiRG =
-        new RadioGroup(QStringLiteral("Valitse numero, johon hälytys tehdään!"), {}, Sivu8);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s8.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu8);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s8.layout->addWidget(RajoitusRG);
-    s8.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ =
+        RoutingGroups(Sivu8, s8.layout, QStringLiteral("Valitse numero, johon hälytys tehdään!"),
+                      HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu9: the alarm's LEDs and relays.
     StepParts s9 =
@@ -227,12 +210,9 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     Sivu9 = s9.step;
     Otsikko9Lbl = s9.title;
     HalytysIndOtsikko = s9.heading;
-    HalIndGB = GridGroup(Sivu9, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen indikointi"),
-                         RistirHalIndEdit, QStringLiteral("RistirHalIndEdit"), AlarmLedBoxes,
-                         QStringLiteral("AlarmLedBoxes"), IndicationGrid::Leds, Usage);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    HalIndGB->layout()->addWidget(AlarmRelayBoxes);
+    HalIndGB = AlarmIndicationGroup(Sivu9, QStringLiteral("Hälytyksen indikointi"),
+                                    RistirHalIndEdit, QStringLiteral("RistirHalIndEdit"),
+                                    AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s9.layout->addWidget(HalIndGB);
     HalRLInfo = Memo(Sivu9, QStringLiteral("HalRLInfo"));
     s9.layout->addWidget(HalRLInfo, 1);
@@ -269,46 +249,6 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     s11.layout->addStretch(1);
 
     // Sivu12 and Sivu13: two switches side by side.
-    struct SwitchParts {
-        QLabel*& label;
-        const char* labelName;
-        RadioGroup*& type;
-        const char* typeName;
-        QGroupBox*& inputGroup;
-        const char* inputGroupName;
-        NameEdit*& input;
-        const char* inputName;
-        QComboBox*& combo;
-        const char* comboName;
-        QGroupBox*& ledGroup;
-        const char* ledGroupName;
-        NameEdit*& ledName;
-        const char* ledNameName;
-        IndicationGrid*& leds;
-        const char* ledsName;
-    };
-    auto addSwitch = [this](QWidget* step, QHBoxLayout* row, const SwitchParts& p) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(2);
-        p.label = Label(step, u8(p.labelName));
-        column->addWidget(p.label);
-        p.type =
-            new RadioGroup(QStringLiteral("Kytkimen tyyppi"),
-                           {QStringLiteral("Avautuva"), QStringLiteral("Sulkeutuva")}, step, 2);
-        p.type->setObjectName(u8(p.typeName));
-        Tight(p.type->layout());
-        p.type->SetItemIndex(1);
-        column->addWidget(p.type);
-        p.inputGroup = InputGroup(step, u8(p.inputGroupName), p.input, u8(p.inputName), p.combo,
-                                  u8(p.comboName), QStringLiteral("Tulo:"));
-        column->addWidget(p.inputGroup);
-        p.ledGroup = GridGroup(step, u8(p.ledGroupName), QStringLiteral("Kytkimen led-indikointi"),
-                               p.ledName, u8(p.ledNameName), p.leds, u8(p.ledsName),
-                               IndicationGrid::Leds, Usage);
-        column->addWidget(p.ledGroup);
-        column->addStretch(1);
-        row->addLayout(column);
-    };
     StepParts s12 = AddStep(QStringLiteral("Sivu12"), QStringLiteral("Otsikko11Lbl"),
                             QStringLiteral("L1Otsikko"), QStringLiteral("OFF-lukituskytkimet"));
     Sivu12 = s12.step;
@@ -317,17 +257,20 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     Lukitus1Otsikko3 = Label(Sivu12, QStringLiteral("Lukitus1Otsikko3"));
     s12.layout->addWidget(Lukitus1Otsikko3);
     auto* offRow = new QHBoxLayout;
-    addSwitch(Sivu12, offRow,
-              {EkaLukituskytkin1, "EkaLukituskytkin1", L1KytkinTyyppiRG, "L1KytkinTyyppiRG",
-               L1MittaustuloGB, "L1MittaustuloGB", Lukituskytkin1InputEdit,
-               "Lukituskytkin1InputEdit", Lukituskytkin1InputCB, "Lukituskytkin1InputCB",
-               L1LedIndGB, "L1LedIndGB", Lukituskytkin1IndEdit, "Lukituskytkin1IndEdit",
-               Lock1ALedBoxes, "Lock1ALedBoxes"});
-    addSwitch(Sivu12, offRow,
-              {TokaLukituskytkin1, "TokaLukituskytkin1", L1KytkinTyyppiRG2, "L1KytkinTyyppiRG2",
-               GroupBox18, "GroupBox18", Lukituskytkin1InputEdit2, "Lukituskytkin1InputEdit2",
-               Lukituskytkin1InputCB2, "Lukituskytkin1InputCB2", GroupBox17, "GroupBox17",
-               Lukituskytkin1IndEdit2, "Lukituskytkin1IndEdit2", Lock1BLedBoxes, "Lock1BLedBoxes"});
+    LockSwitchColumn(Sivu12, offRow,
+                     {EkaLukituskytkin1, L1KytkinTyyppiRG, L1MittaustuloGB, Lukituskytkin1InputEdit,
+                      Lukituskytkin1InputCB, L1LedIndGB, Lukituskytkin1IndEdit, Lock1ALedBoxes},
+                     {"EkaLukituskytkin1", "L1KytkinTyyppiRG", "L1MittaustuloGB",
+                      "Lukituskytkin1InputEdit", "Lukituskytkin1InputCB", "L1LedIndGB",
+                      "Lukituskytkin1IndEdit", "Lock1ALedBoxes"},
+                     Usage);
+    LockSwitchColumn(Sivu12, offRow,
+                     {TokaLukituskytkin1, L1KytkinTyyppiRG2, GroupBox18, Lukituskytkin1InputEdit2,
+                      Lukituskytkin1InputCB2, GroupBox17, Lukituskytkin1IndEdit2, Lock1BLedBoxes},
+                     {"TokaLukituskytkin1", "L1KytkinTyyppiRG2", "GroupBox18",
+                      "Lukituskytkin1InputEdit2", "Lukituskytkin1InputCB2", "GroupBox17",
+                      "Lukituskytkin1IndEdit2", "Lock1BLedBoxes"},
+                     Usage);
     s12.layout->addLayout(offRow, 1);
 
     StepParts s13 = AddStep(QStringLiteral("Sivu13"), QStringLiteral("Otsikko12Lbl"),
@@ -338,17 +281,20 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     Lukitus2Otsikko3 = Label(Sivu13, QStringLiteral("Lukitus2Otsikko3"));
     s13.layout->addWidget(Lukitus2Otsikko3);
     auto* onRow = new QHBoxLayout;
-    addSwitch(Sivu13, onRow,
-              {EkaLukituskytkin2, "EkaLukituskytkin2", L2KytkinTyyppiRG, "L2KytkinTyyppiRG",
-               L2MittaustuloGB, "L2MittaustuloGB", Lukituskytkin2InputEdit,
-               "Lukituskytkin2InputEdit", Lukituskytkin2InputCB, "Lukituskytkin2InputCB",
-               L2LedIndGB, "L2LedIndGB", Lukituskytkin2IndEdit, "Lukituskytkin2IndEdit",
-               Lock2ALedBoxes, "Lock2ALedBoxes"});
-    addSwitch(Sivu13, onRow,
-              {TokaLukituskytkin2, "TokaLukituskytkin2", L2KytkinTyyppiRG2, "L2KytkinTyyppiRG2",
-               GroupBox19, "GroupBox19", Lukituskytkin2InputEdit2, "Lukituskytkin2InputEdit2",
-               Lukituskytkin2InputCB2, "Lukituskytkin2InputCB2", GroupBox20, "GroupBox20",
-               Lukituskytkin2IndEdit2, "Lukituskytkin2IndEdit2", Lock2BLedBoxes, "Lock2BLedBoxes"});
+    LockSwitchColumn(Sivu13, onRow,
+                     {EkaLukituskytkin2, L2KytkinTyyppiRG, L2MittaustuloGB, Lukituskytkin2InputEdit,
+                      Lukituskytkin2InputCB, L2LedIndGB, Lukituskytkin2IndEdit, Lock2ALedBoxes},
+                     {"EkaLukituskytkin2", "L2KytkinTyyppiRG", "L2MittaustuloGB",
+                      "Lukituskytkin2InputEdit", "Lukituskytkin2InputCB", "L2LedIndGB",
+                      "Lukituskytkin2IndEdit", "Lock2ALedBoxes"},
+                     Usage);
+    LockSwitchColumn(Sivu13, onRow,
+                     {TokaLukituskytkin2, L2KytkinTyyppiRG2, GroupBox19, Lukituskytkin2InputEdit2,
+                      Lukituskytkin2InputCB2, GroupBox20, Lukituskytkin2IndEdit2, Lock2BLedBoxes},
+                     {"TokaLukituskytkin2", "L2KytkinTyyppiRG2", "GroupBox19",
+                      "Lukituskytkin2InputEdit2", "Lukituskytkin2InputCB2", "GroupBox20",
+                      "Lukituskytkin2IndEdit2", "Lock2BLedBoxes"},
+                     Usage);
     s13.layout->addLayout(onRow, 1);
 
     // Sivu14: the time program.
@@ -361,12 +307,7 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     Rele1AikohjInfo = Memo(Sivu14, QStringLiteral("Rele1AikohjInfo"));
     Rele1AikohjInfo->setMaximumHeight(52);
     s14.layout->addWidget(Rele1AikohjInfo);
-    AikaohjelmaGB = Group(Sivu14, QStringLiteral("AikaohjelmaGB"), QStringLiteral("Aikaohjelma"));
-    auto* programForm = Tight(new QFormLayout(AikaohjelmaGB));
-    AikaohjelmatCB = Combo(AikaohjelmaGB, QStringLiteral("AikaohjelmatCB"));
-    AikaohjelmatEdit = Edit(AikaohjelmaGB, QStringLiteral("AikaohjelmatEdit"), 32767);
-    programForm->addRow(QStringLiteral("Aikaohjelma:"), AikaohjelmatCB);
-    programForm->addRow(QStringLiteral("Nimi:"), AikaohjelmatEdit);
+    AikaohjelmaGB = TimeProgramGroup(Sivu14, AikaohjelmatCB, AikaohjelmatEdit);
     s14.layout->addWidget(AikaohjelmaGB);
     s14.layout->addStretch(1);
 
@@ -385,13 +326,9 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
 
     // The choosers: no input is chosen twice on the page.
     relay_ = new RelayChooser(ReleCB, Usage, {QString(), {kSharedRelayUsage}}, this);
-    auto chooser = [this](QComboBox* combo, NameEdit* edit, bool notInUse, bool withBus,
+    auto chooser = [this](QComboBox* combo, NameEdit* edit, bool optional, bool withBus,
                           bool fallback) {
-        InputChooser::Options o;
-        o.firstItem = notInUse ? NotInUse : QString();
-        o.withBus = withBus;
-        o.twoCharacterFallback = fallback;
-        return new InputChooser(combo, edit, o, Context, this);
+        return MakeInputChooser(combo, edit, optional, withBus, fallback, Context, this);
     };
     measurement_ = chooser(MittausInputCB, MittausInputEdit, false, true, true);
     runInfo_ = chooser(KayntimittausInputCB, KayntimittausInputEdit, false, false, true);
@@ -400,12 +337,8 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
     lock2A_ = chooser(Lukituskytkin2InputCB, Lukituskytkin2InputEdit, true, true, false);
     lock2B_ = chooser(Lukituskytkin2InputCB2, Lukituskytkin2InputEdit2, true, true, false);
     ack_ = chooser(HalKuittausInputCB, HalKuittausInputEdit, true, true, false);
-    const std::vector<InputChooser*> all = {measurement_, runInfo_, lock1A_, lock1B_,
-                                            lock2A_,      lock2B_,  ack_};
-    for (InputChooser* a : all)
-        for (InputChooser* b : all)
-            if (a != b)
-                a->Exclude(b);
+    InputChooser::ExcludeEachOther(
+        {measurement_, runInfo_, lock1A_, lock1B_, lock2A_, lock2B_, ack_});
 
     // Handlers.
     connect(ReleEdit, &QLineEdit::textChanged, OrjareleEdit, &NameEdit::setText);
@@ -433,28 +366,11 @@ TYksireleohjausForm::TYksireleohjausForm(WizardButtons& buttons, const DesignerC
 
     MarkFirstStep(Sivu1);
     PageControl1->OnShow(Sivu2, [this] { ReleEdit->setFocus(); });
-    PageControl1->OnShow(Sivu5, [this] {
-        MittausInputEdit->setFocus();
-        measurement_->Refill();
-    });
-    PageControl1->OnShow(Sivu7, [this] {
-        KayntimittausInputEdit->setFocus();
-        runInfo_->Refill();
-    });
-    PageControl1->OnShow(Sivu10, [this] {
-        HalKuittausInputEdit->setFocus();
-        ack_->Refill();
-    });
-    PageControl1->OnShow(Sivu12, [this] {
-        Lukituskytkin1InputEdit->setFocus();
-        lock1A_->Refill();
-        lock1B_->Refill();
-    });
-    PageControl1->OnShow(Sivu13, [this] {
-        Lukituskytkin2InputEdit->setFocus();
-        lock2A_->Refill();
-        lock2B_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu5, MittausInputEdit, {measurement_});
+    RefillOnShow(*PageControl1, Sivu7, KayntimittausInputEdit, {runInfo_});
+    RefillOnShow(*PageControl1, Sivu10, HalKuittausInputEdit, {ack_});
+    RefillOnShow(*PageControl1, Sivu12, Lukituskytkin1InputEdit, {lock1A_, lock1B_});
+    RefillOnShow(*PageControl1, Sivu13, Lukituskytkin2InputEdit, {lock2A_, lock2B_});
     PageControl1->OnShow(Sivu14, [this] { AikaohjelmatEdit->setFocus(); });
     MarkSummaryStep(Sivu16);
 }
@@ -641,7 +557,7 @@ void TYksireleohjausForm::WriteVariantTexts(Variant v) {
     HalytysNroOtsikko->setText(QStringLiteral("Hälytyksen saajan valinta ristiriitahälytykselle"));
     HalytysIndOtsikko->setText(
         QStringLiteral("Ristiriitahälytyksen led- ja releindikoinnin nimeäminen ja valinta"));
-    HalRLInfo->setPlainText(kRelayOrLedLegend.join(u'\n'));
+    HalRLInfo->setPlainText(kIndicationLegend.join(u'\n'));
     HalKuitOtsikko->setText(
         QStringLiteral("Hälytysten kuittauspainikkeen nimeäminen ja mittauskanavan valinta. Samaa "
                        "kuittauspainiketta voidaan käyttää myös muiden hälytysten kuittaamiseen."));
@@ -708,14 +624,8 @@ void TYksireleohjausForm::WriteVariantTexts(Variant v) {
 }
 
 void TYksireleohjausForm::SlaveRelayChanged(int n) {
-    if (SlaveRelayBoxes->Box(n)->isChecked() && SlaveRelayBoxes->Checked().size() > 2) {
-        platform::ui::MessageBox(u8(kSlaveLimit), QStringLiteral("Orjarele"),
-                                 platform::ui::Buttons::Ok, platform::ui::Icon::None, this);
-        // Unchecking moves the counters back to where they were before the click.
-        SlaveRelayBoxes->Box(n)->setChecked(false);
-        return;
-    }
-    FillFreeRelays();
+    if (!RefuseThirdSlaveRelay(*SlaveRelayBoxes, n, this))
+        FillFreeRelays();
 }
 
 void TYksireleohjausForm::MittaustyypitCBChange() {
@@ -839,30 +749,11 @@ QString TYksireleohjausForm::SettingsText(bool maskServiceCode) const {
                                      : QStringLiteral(": ASARVO=21.0% EROALUE=1.0% TOIMINTA=4"));
 }
 
-bool TYksireleohjausForm::SwitchFragment(QComboBox* combo, NameEdit* name, NameEdit* ledName,
-                                         IndicationGrid* leds, const QString& ledFallback, int code,
-                                         LockSwitch& result, bool& bus, QString& failure) {
-    result.chosen = combo->currentIndex() > 0;
-    if (!result.chosen)
-        return true;
-    result.fragment =
-        InputToken(combo->currentText(), code, name->text(), *PointTables, bus, failure);
-    if (result.fragment.isEmpty())
-        return false;
-    const QString led = ledName->text().isEmpty() ? ledFallback : ledName->text();
-    for (int n : leds->Checked()) {
-        result.fragment += QStringLiteral("D%1").arg(n);
-        PointTables->led[static_cast<size_t>(n - 1)].name = led;
-    }
-    return true;
-}
-
 bool TYksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
     const Variant v = Kind();
     const QString longName = ToimintakokEdit->text();
     Tables& tables = *PointTables;
     int count = 0;
-    bool bus = false;
     auto chosen = [](const QComboBox* combo) { return combo->currentIndex() > 0; };
 
     // Lock blocks need their program points; refuse before anything is written.
@@ -877,82 +768,41 @@ bool TYksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
         }
     }
 
-    // The controlling relay.
-    const std::optional<int> relay = ExtractPointNumber(ReleCB->currentText());
-    if (!relay || *relay < 1 || *relay > 6) {
-        build.failure = MissingPointMessage(ReleCB->currentText());
-        return false;
-    }
+    // The controlling relay, its time program, LEDs and parallel relays.
+    EntityCode code(tables, build.failure);
     const int relayCode = !NewFirmware()      ? kOldRelayCode
                           : v == Variant::Fan ? kFanRelayCode
                                               : kRelayCode;
-    QString code = QStringLiteral("R%1F%2").arg(*relay).arg(relayCode);
-    tables.relay[static_cast<size_t>(*relay - 1)].name = ReleEdit->text();
-
-    // The time program.
-    if (AikaohjelmatCB->currentText() != NotInUse) {
-        const std::optional<int> q = ExtractPointNumber(AikaohjelmatCB->currentText());
-        if (!q || *q < 1 || *q > Tables::kTimeProgramCount) {
-            build.failure = MissingPointMessage(AikaohjelmatCB->currentText());
-            return false;
-        }
-        code += QStringLiteral("Q%1F01").arg(*q);
-        auto& program = tables.timeprogram[static_cast<size_t>(*q - 1)];
-        if (program.name.isEmpty())
-            program.name = AikaohjelmatEdit->text();
-    }
-
-    auto leds = [&](IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            tables.led[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
-    auto orFallback = [](const NameEdit* edit, const char* fallback) {
-        return edit->text().isEmpty() ? u8(fallback) : edit->text();
-    };
-    leds(RelayLedBoxes, orFallback(ReleIndEdit, "Led indikointi"));
-    for (int n : SlaveRelayBoxes->Checked()) {
-        code += QStringLiteral("R%1").arg(n);
-        tables.relay[static_cast<size_t>(n - 1)].name = OrjareleEdit->text();
-    }
+    if (!code.Relay(ReleCB->currentText(), relayCode, ReleEdit->text()))
+        return false;
+    if (AikaohjelmatCB->currentText() != NotInUse &&
+        !code.TimeProgram(AikaohjelmatCB->currentText(), 1, AikaohjelmatEdit->text()))
+        return false;
+    const QString ledFallback = QStringLiteral("Led indikointi");
+    code.Leds(RelayLedBoxes->Checked(), TextOr(ReleIndEdit, ledFallback));
+    code.Relays(SlaveRelayBoxes->Checked(), OrjareleEdit->text());
 
     // The measurement.
     const int row = MeasurementRow();
-    if (row > 0) {
-        const QString token = InputToken(MittausInputCB->currentText(),
-                                         MeasurementTypes[static_cast<size_t>(row)].code,
-                                         MittausInputEdit->text(), tables, bus, build.failure);
-        if (token.isEmpty())
-            return false;
-        code += token;
-    }
+    if (row > 0 &&
+        !code.Input(MittausInputCB->currentText(), MeasurementTypes[static_cast<size_t>(row)].code,
+                    MittausInputEdit->text()))
+        return false;
 
     // The fan's conflict alarm.
     if (v == Variant::Fan && RistiriitaHalytysCB->isChecked()) {
-        const QString run = InputToken(KayntimittausInputCB->currentText(), kRunInfoCode,
-                                       KayntimittausInputEdit->text(), tables, bus, build.failure);
-        if (run.isEmpty())
+        if (!code.Input(KayntimittausInputCB->currentText(), kRunInfoCode,
+                        KayntimittausInputEdit->text()))
             return false;
-        code += run;
-        leds(RunInfoLedBoxes, orFallback(KayntimittausIndEdit, "Led indikointi"));
+        code.Leds(RunInfoLedBoxes->Checked(), TextOr(KayntimittausIndEdit, ledFallback));
         build.alarmClock = routing_->RequestsAlarmClock();
-        code += routing_->Token(kConflictAlarmCode);
-        const QString alarmName = orFallback(RistirHalIndEdit, "Ristiriitahälytys");
-        leds(AlarmLedBoxes, alarmName);
-        for (int n : AlarmRelayBoxes->Checked()) {
-            code += QStringLiteral("R%1").arg(n);
-            tables.relay[static_cast<size_t>(n - 1)].name = alarmName;
-        }
-        const QString button = HalKuittausInputCB->currentText();
-        if (!button.isEmpty() && button != NotInUse && button != NoFreeInputs) {
-            const QString token =
-                InputToken(button, Tables::kAckInputCode, HalKuittausInputEdit->text(), tables, bus,
-                           build.failure);
-            if (token.isEmpty())
-                return false;
-            code += token;
-        }
+        code.Append(routing_->Token(kConflictAlarmCode));
+        const QString alarmName = TextOr(RistirHalIndEdit, QStringLiteral("Ristiriitahälytys"));
+        code.Leds(AlarmLedBoxes->Checked(), alarmName);
+        code.Relays(AlarmRelayBoxes->Checked(), alarmName);
+        if (!code.OptionalInput(HalKuittausInputCB->currentText(), Tables::kAckInputCode,
+                                HalKuittausInputEdit->text()))
+            return false;
     }
 
     // The lock parts: a placeholder per kind, replaced by the single switch or the block.
@@ -969,36 +819,35 @@ bool TYksireleohjausForm::BuildFunctionEntities(PageBuild& build) {
                     {},
                     {},
                     Lukituskytkin2InputEdit->text()};
-        if (!SwitchFragment(Lukituskytkin1InputCB, Lukituskytkin1InputEdit, Lukituskytkin1IndEdit,
-                            Lock1ALedBoxes, lockName1, OffSwitchCode(L1KytkinTyyppiRG), off.first,
-                            bus, build.failure) ||
-            !SwitchFragment(Lukituskytkin2InputCB, Lukituskytkin2InputEdit, Lukituskytkin2IndEdit,
-                            Lock2ALedBoxes, lockName2, OnSwitchCode(L2KytkinTyyppiRG), on.first,
-                            bus, build.failure) ||
-            !SwitchFragment(Lukituskytkin1InputCB2, Lukituskytkin1InputEdit2,
-                            Lukituskytkin1IndEdit2, Lock1BLedBoxes, lockName1,
-                            OffSwitchCode(L1KytkinTyyppiRG2), off.second, bus, build.failure) ||
-            !SwitchFragment(Lukituskytkin2InputCB2, Lukituskytkin2InputEdit2,
-                            Lukituskytkin2IndEdit2, Lock2BLedBoxes, lockName2,
-                            OnSwitchCode(L2KytkinTyyppiRG2), on.second, bus, build.failure))
+        auto part = [&](const QComboBox* combo, const NameEdit* name, const NameEdit* ledName,
+                        const IndicationGrid* leds, const QString& ledFallback, int switchCode,
+                        LockSwitch& result) {
+            return code.LockSwitchPart(chosen(combo), combo->currentText(), switchCode,
+                                       name->text(), leds->Checked(), TextOr(ledName, ledFallback),
+                                       result);
+        };
+        if (!part(Lukituskytkin1InputCB, Lukituskytkin1InputEdit, Lukituskytkin1IndEdit,
+                  Lock1ALedBoxes, lockName1, OffSwitchCode(L1KytkinTyyppiRG), off.first) ||
+            !part(Lukituskytkin2InputCB, Lukituskytkin2InputEdit, Lukituskytkin2IndEdit,
+                  Lock2ALedBoxes, lockName2, OnSwitchCode(L2KytkinTyyppiRG), on.first) ||
+            !part(Lukituskytkin1InputCB2, Lukituskytkin1InputEdit2, Lukituskytkin1IndEdit2,
+                  Lock1BLedBoxes, lockName1, OffSwitchCode(L1KytkinTyyppiRG2), off.second) ||
+            !part(Lukituskytkin2InputCB2, Lukituskytkin2InputEdit2, Lukituskytkin2IndEdit2,
+                  Lock2BLedBoxes, lockName2, OnSwitchCode(L2KytkinTyyppiRG2), on.second))
             return false;
         if (off.Chosen())
-            code += off.placeholder;
+            code.Append(off.placeholder);
         if (on.Chosen())
-            code += on.placeholder;
-        if (!BuildLockKind(off, longName, 0, tables, code, build.results, count, build.failure) ||
-            !BuildLockKind(on, longName, 0, tables, code, build.results, count, build.failure))
+            code.Append(on.placeholder);
+        if (!BuildLockKind(off, longName, 0, tables, code.Code(), build.results, count,
+                           build.failure) ||
+            !BuildLockKind(on, longName, 0, tables, code.Code(), build.results, count,
+                           build.failure))
             return false;
     }
 
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-
-    CONFIGSTRING& record = build.results[static_cast<size_t>(count)];
-    record.shortName = ShortName;
-    record.longName = longName;
-    record.code = code;
-    build.count = count + 1;
+    code.RemindOfBus(build, Context);
+    code.Record(build, count, ShortName, longName);
 
     const QString settings = SettingsText(false);
     if (!settings.isEmpty()) {

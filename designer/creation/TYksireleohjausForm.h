@@ -162,10 +162,6 @@ private:
     void WriteVariantTexts(Variant v);
     void SlaveRelayChanged(int n);
     void AlarmStateChanged(bool on);
-    // One switch of a lock kind: its token with its LEDs, naming the points.
-    bool SwitchFragment(QComboBox* combo, NameEdit* name, NameEdit* ledName, IndicationGrid* leds,
-                        const QString& ledFallback, int code, LockSwitch& result, bool& bus,
-                        QString& failure);
 
     RelayChooser* relay_;
     InputChooser* measurement_;

@@ -1,6 +1,6 @@
 #include "designer/creation/TYleisreleForm.h"
 
-#include "designer/creation/InputToken.h"
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
@@ -226,14 +226,7 @@ TYleisreleForm::TYleisreleForm(WizardButtons& buttons, const DesignerContext& co
     Sivu7 = s7.step;
     Otsikko7Lbl = s7.title;
     AikaohjOtsikko = s7.heading;
-    QGroupBox* program =
-        Group(Sivu7, QStringLiteral("AikaohjelmaGB"), QStringLiteral("Aikaohjelma"));
-    auto* programForm = Tight(new QFormLayout(program));
-    AikaohjelmatCB = Combo(program, QStringLiteral("AikaohjelmatCB"));
-    AikaohjelmatEdit = Edit(program, QStringLiteral("AikaohjelmatEdit"), 32767);
-    programForm->addRow(QStringLiteral("Aikaohjelma:"), AikaohjelmatCB);
-    programForm->addRow(QStringLiteral("Nimi:"), AikaohjelmatEdit);
-    s7.layout->addWidget(program);
+    s7.layout->addWidget(TimeProgramGroup(Sivu7, AikaohjelmatCB, AikaohjelmatEdit));
     AikaohjInfo = Memo(Sivu7, QStringLiteral("AikaohjInfo"),
                        {QStringLiteral("Voit asetella viikko-vuorokausi kello-ohjelman."),
                         QStringLiteral("Lisäksi laitteessa on vuosikalenteritoiminta, jonka "
@@ -263,10 +256,7 @@ TYleisreleForm::TYleisreleForm(WizardButtons& buttons, const DesignerContext& co
     homeAway_ = chooser(KP_KytkinCB, KP_KytkinEdit, kHomeAwayCode);
     onSwitch_ = chooser(OnKytkinCB, OnKytkinEdit, kOnCode);
     offSwitch_ = chooser(OffKytkinCB, OffKytkinEdit, kOffCode);
-    for (InputChooser* a : {homeAway_, onSwitch_, offSwitch_})
-        for (InputChooser* b : {homeAway_, onSwitch_, offSwitch_})
-            if (a != b)
-                a->Exclude(b);
+    InputChooser::ExcludeEachOther({homeAway_, onSwitch_, offSwitch_});
 
     connect(ReleEdit, &QLineEdit::textChanged, OrjareleEdit, &NameEdit::setText);
     for (IndicationGrid* grid :
@@ -275,18 +265,9 @@ TYleisreleForm::TYleisreleForm(WizardButtons& buttons, const DesignerContext& co
 
     MarkFirstStep(Sivu1);
     PageControl1->OnShow(Sivu2, [this] { ReleEdit->setFocus(); });
-    PageControl1->OnShow(Sivu4, [this] {
-        OnKytkinEdit->setFocus();
-        onSwitch_->Refill();
-    });
-    PageControl1->OnShow(Sivu5, [this] {
-        OffKytkinEdit->setFocus();
-        offSwitch_->Refill();
-    });
-    PageControl1->OnShow(Sivu6, [this] {
-        KP_KytkinEdit->setFocus();
-        homeAway_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu4, OnKytkinEdit, {onSwitch_});
+    RefillOnShow(*PageControl1, Sivu5, OffKytkinEdit, {offSwitch_});
+    RefillOnShow(*PageControl1, Sivu6, KP_KytkinEdit, {homeAway_});
     PageControl1->OnShow(Sivu7, [this] { AikaohjelmatEdit->setFocus(); });
     MarkSummaryStep(Sivu8);
 }
@@ -477,39 +458,15 @@ void TYleisreleForm::PrevWizardPage() {
 }
 
 bool TYleisreleForm::BuildFunctionEntities(PageBuild& build) {
-    Tables& tables = *PointTables;
-    const std::optional<int> relay = ExtractPointNumber(ReleCB->currentText());
-    if (!relay || *relay < 1 || *relay > 6) {
-        build.failure = MissingPointMessage(ReleCB->currentText());
+    EntityCode code(*PointTables, build.failure);
+    if (!code.Relay(ReleCB->currentText(), 1, ReleEdit->text()))
         return false;
-    }
-    QString code = QStringLiteral("R%1F01").arg(*relay);
-    tables.relay[static_cast<size_t>(*relay - 1)].name = ReleEdit->text();
-    if (AikaohjelmatCB->currentText() != NotInUse) {
-        const std::optional<int> q = ExtractPointNumber(AikaohjelmatCB->currentText());
-        if (!q || *q < 1 || *q > Tables::kTimeProgramCount) {
-            build.failure = MissingPointMessage(AikaohjelmatCB->currentText());
-            return false;
-        }
-        code += QStringLiteral("Q%1F01").arg(*q);
-        auto& program = tables.timeprogram[static_cast<size_t>(*q - 1)];
-        if (program.name.isEmpty())
-            program.name = AikaohjelmatEdit->text();
-    }
-    auto leds = [&](IndicationGrid* grid, const NameEdit* edit) {
-        const QString name =
-            edit->text().isEmpty() ? QStringLiteral("Led indikointi") : edit->text();
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            tables.led[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
-    leds(RelayLedBoxes, ReleIndEdit);
-    for (int n : SlaveRelayBoxes->Checked()) {
-        code += QStringLiteral("R%1").arg(n);
-        tables.relay[static_cast<size_t>(n - 1)].name = OrjareleEdit->text();
-    }
-    bool bus = false;
+    if (AikaohjelmatCB->currentText() != NotInUse &&
+        !code.TimeProgram(AikaohjelmatCB->currentText(), 1, AikaohjelmatEdit->text()))
+        return false;
+    const QString ledFallback = QStringLiteral("Led indikointi");
+    code.Leds(RelayLedBoxes->Checked(), TextOr(ReleIndEdit, ledFallback));
+    code.Relays(SlaveRelayBoxes->Checked(), OrjareleEdit->text());
     struct Switch {
         QComboBox* combo;
         int code;
@@ -521,22 +478,14 @@ bool TYleisreleForm::BuildFunctionEntities(PageBuild& build) {
          {Switch{KP_KytkinCB, kHomeAwayCode, KP_KytkinEdit, KPIndEdit, HomeAwayLedBoxes},
           Switch{OnKytkinCB, kOnCode, OnKytkinEdit, OnIndEdit, OnSwitchLedBoxes},
           Switch{OffKytkinCB, kOffCode, OffKytkinEdit, OffIndEdit, OffSwitchLedBoxes}}) {
-        const QString item = s.combo->currentText();
-        if (item.isEmpty() || item == NotInUse || item == NoFreeInputs)
+        if (!EntityCode::Chosen(s.combo->currentText()))
             continue;
-        const QString token = InputToken(item, s.code, s.name->text(), tables, bus, build.failure);
-        if (token.isEmpty())
+        if (!code.Input(s.combo->currentText(), s.code, s.name->text()))
             return false;
-        code += token;
-        leds(s.leds, s.ledName);
+        code.Leds(s.leds->Checked(), TextOr(s.ledName, ledFallback));
     }
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.RemindOfBus(build, Context);
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 
