@@ -570,6 +570,31 @@ TEST(SchedulerWindow, ALinkWhoseDeviceDidNotConnectIsRenewedAtTheNextRead) {
     EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
 }
 
+TEST(SchedulerWindow, AFailedPortChangeSaysSoAndTheNextReadRenewsTheLink) {
+    Rig rig("scheduler-port-failed");
+    rig.StartController();
+    rig.StartHub();
+    Answers answers;
+    SlaveAnswers dialogs;
+    dialogs.settings = [](TSettingsForm& f) { f.ButtonOK->click(); };
+    SchedulerOptions o = Options(rig.copy);
+    o.runDialog = [&](QDialog& d) { return dialogs(d); };
+    o.listPorts = [] { return QList<ComPort>{{"COM1", ""}}; };
+    TMainForm window(o);
+    ASSERT_EQ(window.linkState, 1);
+    // The hub goes away under the window.
+    rig.hub.stop();
+    window.Yhteysasetukset1Click();
+    EXPECT_EQ(answers.seen, QStringList{"Virhe: Com-portin vaihtaminen ei onnistunut"});
+    EXPECT_EQ(window.linkState, -1);
+    answers.seen.clear();
+    rig.StartHub();
+    window.Haelaitteelta1Click();
+    EXPECT_EQ(window.linkState, 1);
+    EXPECT_EQ(window.programs.count, 3);
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+}
+
 TEST(SchedulerWindow, ConnectionSettingsWriteTheChosenPortToTheHub) {
     Rig rig("scheduler-settings");
     rig.StartController();
