@@ -12,7 +12,7 @@
 
 namespace common {
 
-QFont ReportFont(int pointSize) {
+QFont ReportFont(int size, ReportSizeUnit unit) {
     static const bool mapped = [] {
         QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
         return true;
@@ -21,8 +21,21 @@ QFont ReportFont(int pointSize) {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPointSize(pointSize);
+    if (unit == ReportSizeUnit::Pixels)
+        font.setPixelSize(size);
+    else
+        font.setPointSize(size);
     return font;
+}
+
+QTextEdit* NewReportEdit(QWidget* parent) {
+    auto* edit = new QTextEdit(parent);
+    edit->setObjectName(QStringLiteral("ReportEdit"));
+    edit->setReadOnly(true);
+    edit->setLineWrapMode(QTextEdit::NoWrap);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return edit;
 }
 
 void ShowReportLines(QTextEdit& edit, const std::vector<ReportLine>& lines) {
@@ -37,7 +50,7 @@ void ShowReportLines(QTextEdit& edit, const std::vector<ReportLine>& lines) {
     bool first = true;
     for (const ReportLine& line : lines) {
         QTextCharFormat format;
-        format.setFont(ReportFont(line.pointSize));
+        format.setFont(ReportFont(line.pointSize, line.unit));
         if (!first)
             cursor.insertBlock(QTextBlockFormat(), format);
         else

@@ -20,7 +20,10 @@ class QWidget;
 namespace common {
 
 // "Courier New" at the size; Liberation Mono, or another fixed-pitch face, where it is missing.
-QFont ReportFont(int pointSize);
+QFont ReportFont(int size, ReportSizeUnit unit = ReportSizeUnit::Points);
+
+// The report windows' text box: read-only, no wrapping, both scroll bars always shown.
+QTextEdit* NewReportEdit(QWidget* parent);
 
 // The lines into the text box, one paragraph each in the report font, a tab stop every half
 // inch, no wrapping; the view at the top.

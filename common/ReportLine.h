@@ -10,9 +10,13 @@
 
 namespace common {
 
+// Sizes are points, or pixels where a report's text heights are given in pixels.
+enum class ReportSizeUnit { Points, Pixels };
+
 struct ReportLine {
     QString text; // tabs stand between the columns
     int pointSize = 11;
+    ReportSizeUnit unit = ReportSizeUnit::Points;
     friend bool operator==(const ReportLine&, const ReportLine&) = default;
 };
 

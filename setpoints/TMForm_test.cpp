@@ -425,13 +425,13 @@ TEST_F(TunerWindow, ClockIsReadAndSetThroughTheHubAndLeavesAnotherClientsLinkOpe
         EXPECT_EQ(f.DateEdit->text(), u"07.03.2026");
         EXPECT_TRUE(f.TimeEdit->text() == u"09:05" || f.TimeEdit->text() == u"09:06")
             << f.TimeEdit->text().toStdString();
-        EXPECT_EQ(f.StatusBar->currentMessage(), u"Kellonaika haettu");
+        EXPECT_EQ(f.StatusBar1->currentMessage(), u"Kellonaika haettu");
         EXPECT_TRUE(otherStillReads()) << "after Hae";
 
         f.DateEdit->setText("24.12.2026");
         f.TimeEdit->setText("18:30");
         f.SetButtonClick();
-        EXPECT_EQ(f.StatusBar->currentMessage(), u"Kellonaika viety laitteelle");
+        EXPECT_EQ(f.StatusBar1->currentMessage(), u"Kellonaika viety laitteelle");
         EXPECT_TRUE(otherStillReads()) << "after Vie";
         f.DateEdit->clear();
         f.GetButtonClick();
@@ -439,7 +439,7 @@ TEST_F(TunerWindow, ClockIsReadAndSetThroughTheHubAndLeavesAnotherClientsLinkOpe
 
         f.DateEdit->setText("31.02.2026");
         f.SetButtonClick();
-        EXPECT_TRUE(f.StatusBar->currentMessage().isEmpty());
+        EXPECT_TRUE(f.StatusBar1->currentMessage().isEmpty());
     }};
     w.Kelloaika1Click();
     ASSERT_EQ(messages.size(), 1u);
@@ -468,9 +468,9 @@ TEST_F(TunerWindow, ClockIsReadAndSetThroughTheHubAndLeavesAnotherClientsLinkOpe
         f.DateEdit->setText("01.01.2026");
         f.GetButtonClick();
         EXPECT_EQ(f.DateEdit->text(), u"01.01.2026");
-        EXPECT_NE(f.StatusBar->currentMessage(), u"Kellonaika haettu");
+        EXPECT_NE(f.StatusBar1->currentMessage(), u"Kellonaika haettu");
         f.SetButtonClick();
-        EXPECT_NE(f.StatusBar->currentMessage(), u"Kellonaika viety laitteelle");
+        EXPECT_NE(f.StatusBar1->currentMessage(), u"Kellonaika viety laitteelle");
     }};
     w.Kelloaika1Click();
 }

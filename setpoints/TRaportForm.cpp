@@ -41,12 +41,7 @@ TRaportForm::TRaportForm(TMForm* owner, const QString& programPath)
     CloseBtn->setText(QStringLiteral("Sulje"));
     ToolBar1->addWidget(CloseBtn);
 
-    ReportEdit = new QTextEdit(this);
-    ReportEdit->setObjectName(QStringLiteral("ReportEdit"));
-    ReportEdit->setReadOnly(true);
-    ReportEdit->setLineWrapMode(QTextEdit::NoWrap);
-    ReportEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ReportEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ReportEdit = common::NewReportEdit(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

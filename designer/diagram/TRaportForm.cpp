@@ -68,12 +68,7 @@ TRaportForm::TRaportForm(QWidget* owner, ReportSource& source, const QString& pr
     ToolBar2->addWidget(CloseBtn);
     ToolBar2->addSeparator();
 
-    ReportEdit = new QTextEdit(this);
-    ReportEdit->setObjectName(QStringLiteral("ReportEdit"));
-    ReportEdit->setReadOnly(true);
-    ReportEdit->setLineWrapMode(QTextEdit::NoWrap);
-    ReportEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ReportEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ReportEdit = common::NewReportEdit(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
