@@ -120,6 +120,8 @@ void ConnectLayer::DrainWaiting() {
 
 int ConnectLayer::Exchange(const std::string& command, std::vector<std::string>& list,
                            const std::string& marker) {
+    if (!connection_) // no hub
+        return TRANSFER_RESERVE_FAILED;
     if (!deviceReserved && !connection_->ReserveDevice()) {
         connection_->ReleaseDevice();
         return TRANSFER_RESERVE_FAILED;

@@ -175,9 +175,6 @@ TMainForm::TMainForm(SchedulerOptions options, QWidget* parent)
     Aikaasetukset1 = tools->addAction(QStringLiteral("Kellonaika"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Ohje"));
     Tietojaohjelmasta1 = help->addAction(QStringLiteral("Tietoja ohjelmasta"));
-    // Commands whose windows are still to come stay off rather than pretend.
-    for (QAction* a : {Tulosta1, Aikaasetukset1})
-        a->setEnabled(false);
 
     // Tool bar.
     QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
@@ -201,7 +198,7 @@ TMainForm::TMainForm(SchedulerOptions options, QWidget* parent)
     bar->addSeparator();
     button(RaportBtn, "RaportBtn", QStringLiteral("Tulosta toiminnat"));
     RaportBtn->setCheckable(true);
-    for (QToolButton* b : {SaveBtn, TimeSettingsBtn, RaportBtn})
+    for (QToolButton* b : {SaveBtn})
         b->setEnabled(false);
     writeEnabledGlyph = WriteGlyph(true);
     writeDisabledGlyph = WriteGlyph(false);
@@ -297,6 +294,10 @@ TMainForm::TMainForm(SchedulerOptions options, QWidget* parent)
     WatchEdits(TabSheet1);
     connect(Lopeta1, &QAction::triggered, this, &TMainForm::SuljeClick);
     connect(Tietojaohjelmasta1, &QAction::triggered, this, &TMainForm::Tietojaohjelmasta1Click);
+    connect(Tulosta1, &QAction::triggered, this, &TMainForm::Tulosta1Click);
+    connect(RaportBtn, &QToolButton::clicked, this, &TMainForm::RaportBtnClick);
+    connect(Aikaasetukset1, &QAction::triggered, this, &TMainForm::Aikaasetukset1Click);
+    connect(TimeSettingsBtn, &QToolButton::clicked, this, &TMainForm::TimeSettingsBtnClick);
 
     ReadFormPosition();
     ParseCommandLine();
@@ -772,6 +773,44 @@ void TMainForm::Yhteysasetukset1Click() {
 void TMainForm::Tietojaohjelmasta1Click() {
     common::TAboutForm about(this, AboutContents());
     about.exec();
+}
+
+void TMainForm::Tulosta1Click() {
+    if (busy) {
+        RaportBtn->setChecked(PrintForm && PrintForm->isVisible());
+        return;
+    }
+    // A page that refuses says so and keeps its last collected program in the report.
+    for (int i = 0; i < programs.count; ++i) {
+        if (!pages[i])
+            continue;
+        TTimeProgram collected = programs.programs[i];
+        if (pages[i]->Collect(collected))
+            programs.programs[i] = collected;
+    }
+    if (!PrintForm)
+        PrintForm = new TPrintForm(this, RaportBtn);
+    PrintForm->BuildReport(programs.programs, programs.count, header);
+    RaportBtn->setChecked(true);
+    PrintForm->show();
+    PrintForm->raise();
+}
+
+void TMainForm::RaportBtnClick() {
+    if (RaportBtn->isChecked())
+        Tulosta1Click();
+    else if (PrintForm)
+        PrintForm->hide();
+}
+
+void TMainForm::Aikaasetukset1Click() {
+    if (busy)
+        return;
+    // The clock goes to the device of the last transfer, on the link as it is.
+    TConnectionForm transfer(this, static_cast<uint16_t>(header.BusAddress), link.get());
+    TTimeSettingsForm clock(this, &transfer, LaitetunnusEdit);
+    // Modal: nothing else starts meanwhile.
+    RunDialog(clock);
 }
 
 bool TMainForm::FormCloseQuery() {

@@ -6,7 +6,9 @@
 #include "common/ComPorts.h"
 #include "common/TPCConnection.h"
 #include "scheduler/TIFTimeProgram.h"
+#include "scheduler/TPrintForm.h"
 #include "scheduler/TSettings.h"
+#include "scheduler/TTimeSettingsForm.h"
 #include "scheduler/TimeProgram.h"
 
 #include <QAction>
@@ -124,6 +126,9 @@ public:
     QAction* Aikaasetukset1;
     QAction* Tietojaohjelmasta1;
 
+    // The report, made at the first request and kept.
+    TPrintForm* PrintForm = nullptr;
+
 public slots:
     void Uusi1Click();
     void Avaa1Click();
@@ -141,6 +146,10 @@ public slots:
     void Tietojaohjelmasta1Click();
     void MasterRBClick();
     void EditLaiteosoiteChange() {}
+    void Tulosta1Click();
+    void RaportBtnClick();
+    void Aikaasetukset1Click();
+    void TimeSettingsBtnClick() { Aikaasetukset1Click(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
