@@ -3,6 +3,7 @@
 // The widgets the wizard's pages are made of: memos, name edits, combos and the titled groups of a
 // name over a list or over an indication grid, laid out tight enough for the wizard's page.
 
+#include "designer/creation/FunctionPage.h"
 #include "designer/creation/PageKit.h"
 
 #include <QComboBox>
@@ -220,6 +221,14 @@ inline void LockSwitchColumn(QWidget* step, QHBoxLayout* row, const LockSwitchWi
     column->addWidget(w.ledGroup);
     column->addStretch(1);
     row->addLayout(column);
+}
+
+// The title labels of every step (the form's labels named "Label...") show the title.
+inline void TitleSteps(const StepStack& steps, const QString& title) {
+    for (int i = 0; i < steps.count(); ++i)
+        for (QLabel* label : steps.widget(i)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->objectName().startsWith(QStringLiteral("Label")))
+                label->setText(title);
 }
 
 // The edit's text, or the fallback when the edit is empty.

@@ -1,4 +1,6 @@
 #include "designer/creation/TKosketinhalytysForm.h"
+
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 
 #include "platform/ui/MessageBox.h"
@@ -124,23 +126,14 @@ TKosketinhalytysForm::TKosketinhalytysForm(WizardButtons& buttons, const Designe
     KosketintyyppiRG->SetItemIndex(0);
     Tight(KosketintyyppiRG->layout());
     s3.layout->addWidget(KosketintyyppiRG);
-    MittaustuloGB = Group(Sivu3, QStringLiteral("MittaustuloGB"), QStringLiteral("Mittaustulo"));
-    auto* inputForm = Tight(new QFormLayout(MittaustuloGB));
-    MittausInputEdit = Edit(MittaustuloGB, QStringLiteral("MittausInputEdit"));
-    MittausInputCB = Combo(MittaustuloGB, QStringLiteral("MittausInputCB"));
-    inputForm->addRow(QStringLiteral("Nimi:"), MittausInputEdit);
-    inputForm->addRow(QStringLiteral("Mittaustulo:"), MittausInputCB);
+    MittaustuloGB = InputGroup(Sivu3, QStringLiteral("MittaustuloGB"), MittausInputEdit,
+                               QStringLiteral("MittausInputEdit"), MittausInputCB,
+                               QStringLiteral("MittausInputCB"));
     s3.layout->addWidget(MittaustuloGB);
-    KoskLedIndGB =
-        Group(Sivu3, QStringLiteral("KoskLedIndGB"), QStringLiteral("Koskettimen led-indikointi"));
-    auto* contactLeds = Tight(new QVBoxLayout(KoskLedIndGB));
-    auto* contactName = new QFormLayout;
-    KytkinIndEdit = Edit(KoskLedIndGB, QStringLiteral("KytkinIndEdit"));
-    contactName->addRow(QStringLiteral("Nimi:"), KytkinIndEdit);
-    contactLeds->addLayout(contactName);
-    ContactLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, KoskLedIndGB);
-    ContactLedBoxes->setObjectName(QStringLiteral("ContactLedBoxes"));
-    contactLeds->addWidget(ContactLedBoxes);
+    KoskLedIndGB = GridGroup(Sivu3, QStringLiteral("KoskLedIndGB"),
+                             QStringLiteral("Koskettimen led-indikointi"), KytkinIndEdit,
+                             QStringLiteral("KytkinIndEdit"), ContactLedBoxes,
+                             QStringLiteral("ContactLedBoxes"), IndicationGrid::Leds, Usage);
     s3.layout->addWidget(KoskLedIndGB);
     KoskLedInfo = Memo(Sivu3, QStringLiteral("KoskLedInfo"),
                        {QStringLiteral("Punainen ledi = ledi myös jonkin toisen releen, "),
@@ -156,17 +149,8 @@ TKosketinhalytysForm::TKosketinhalytysForm(WizardButtons& buttons, const Designe
     Sivu4 = s4.step;
     Otsikko5Lbl = s4.title;
     HalytysNroOtsikko = s4.heading;
-    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu4);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s4.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu4);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s4.layout->addWidget(RajoitusRG);
-    s4.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu4, s4.layout, QStringLiteral("Hälytysnumero"),
+                             HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu5: the alarm's LEDs and relays.
     StepParts s5 = AddStep(QStringLiteral("Sivu5"), QStringLiteral("Otsikko6Lbl"),
@@ -175,18 +159,9 @@ TKosketinhalytysForm::TKosketinhalytysForm(WizardButtons& buttons, const Designe
     Sivu5 = s5.step;
     Otsikko6Lbl = s5.title;
     HalytysIndOtsikko = s5.heading;
-    HalIndGB = Group(Sivu5, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen indikointi"));
-    auto* alarmBoxes = Tight(new QVBoxLayout(HalIndGB));
-    auto* alarmName = new QFormLayout;
-    HalIndEdit = Edit(HalIndGB, QStringLiteral("HalIndEdit"));
-    alarmName->addRow(QStringLiteral("Nimi:"), HalIndEdit);
-    alarmBoxes->addLayout(alarmName);
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    alarmBoxes->addWidget(AlarmLedBoxes);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    alarmBoxes->addWidget(AlarmRelayBoxes);
+    HalIndGB =
+        AlarmIndicationGroup(Sivu5, QStringLiteral("Hälytyksen indikointi"), HalIndEdit,
+                             QStringLiteral("HalIndEdit"), AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s5.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu5, QStringLiteral("RLInfo"), {});
     s5.layout->addWidget(RLInfo, 1);
@@ -228,18 +203,11 @@ TKosketinhalytysForm::TKosketinhalytysForm(WizardButtons& buttons, const Designe
     ack.firstItem = NotInUse;
     ack.code = Tables::kAckInputCode;
     ackInput_ = new InputChooser(HalKuittausInputCB, HalKuittausInputEdit, ack, Context, this);
-    contactInput_->Exclude(ackInput_);
-    ackInput_->Exclude(contactInput_);
+    InputChooser::ExcludeEachOther({contactInput_, ackInput_});
 
     MarkFirstStep(Sivu1);
-    PageControl1->OnShow(Sivu3, [this] {
-        MittausInputEdit->setFocus();
-        contactInput_->Refill();
-    });
-    PageControl1->OnShow(Sivu6, [this] {
-        HalKuittausInputEdit->setFocus();
-        ackInput_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu3, MittausInputEdit, {contactInput_});
+    RefillOnShow(*PageControl1, Sivu6, HalKuittausInputEdit, {ackInput_});
     MarkSummaryStep(Sivu7);
     // A click on the type already chosen changes nothing.
     connect(KosketintyyppiRG, &RadioGroup::ItemClicked, this, [this] {
@@ -280,10 +248,7 @@ void TKosketinhalytysForm::SetupFunctionPages(const QString& shortName, Tables* 
     routing_->Fill(Context, kDefaultRouting);
     HalKuittausInputEdit->setText(QStringLiteral("Hälytyksen kuittaus"));
     WriteVariantTexts(title, defaultLongName);
-    RLInfo->setPlainText(QStringLiteral("Musta = Rele tai led vapaasti käytettävissä\n"
-                                        "Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                                        "rinnakkaisindikointiin\n"
-                                        "Harmaa = Rele tai led muussa käytössä, käyttö estetty"));
+    RLInfo->setPlainText(kIndicationLegend.join(u'\n'));
     if (title == PowerCutSupervision)
         AlarmRelayBoxes->hide(); // power cuts are shown on LEDs only
 }
@@ -361,74 +326,32 @@ void TKosketinhalytysForm::PrevWizardPage() {
     }
 }
 
-QString TKosketinhalytysForm::InputToken(const QString& item, int code, const QString& name,
-                                         bool& bus, QString& failure) {
-    const QString busCode = BusPointCode(item, code, *PointTables, name);
-    if (busCode != NotBus) {
-        bus = true;
-        return busCode;
-    }
-    const std::optional<int> n = ExtractPointNumber(item);
-    if (!n || *n < 1 || *n > 8 || !Tables::IsInputFunctionAllowed(code, *n)) {
-        failure = MissingPointMessage(item);
-        return QString();
-    }
-    PointTables->measure[static_cast<size_t>(*n - 1)].name = name;
-    return QStringLiteral("M%1F%2").arg(*n).arg(code);
-}
-
 bool TKosketinhalytysForm::BuildFunctionEntities(PageBuild& build) {
     const QString v = Variant();
-    QString code;
-    bool bus = false;
+    EntityCode code(*PointTables, build.failure);
     if (v == PowerCutSupervision) {
-        code = QStringLiteral("M9F66"); // the device's own supply voltage; no name
+        code.Append(QStringLiteral("M9F66")); // the device's own supply voltage; no name
     } else {
-        const int type = ContactCode();
-        const QString token = InputToken(MittausInputCB->currentText(), type,
-                                         MittausInputEdit->text(), bus, build.failure);
-        if (token.isEmpty())
+        if (!code.Input(MittausInputCB->currentText(), ContactCode(), MittausInputEdit->text()))
             return false;
-        code = token;
-        const QString ledName =
-            KytkinIndEdit->text().isEmpty() ? QStringLiteral("Kosketin") : KytkinIndEdit->text();
         if (!KoskLedIndGB->isHidden())
-            for (int n : ContactLedBoxes->Checked()) {
-                code += QStringLiteral("D%1").arg(n);
-                PointTables->led[static_cast<size_t>(n - 1)].name = ledName;
-            }
+            code.Leds(ContactLedBoxes->Checked(),
+                      TextOr(KytkinIndEdit, QStringLiteral("Kosketin")));
     }
     if (HasAlarm()) {
         build.alarmClock = routing_->RequestsAlarmClock();
-        code += routing_->Token(1);
-        const QString name =
-            HalIndEdit->text().isEmpty() ? QStringLiteral("Kosketinhälytys") : HalIndEdit->text();
-        for (int n : AlarmLedBoxes->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            PointTables->led[static_cast<size_t>(n - 1)].name = name;
-        }
+        code.Append(routing_->Token(1));
+        const QString name = TextOr(HalIndEdit, QStringLiteral("Kosketinhälytys"));
+        code.Leds(AlarmLedBoxes->Checked(), name);
         if (!AlarmRelayBoxes->isHidden())
-            for (int n : AlarmRelayBoxes->Checked()) {
-                code += QStringLiteral("R%1").arg(n);
-                PointTables->relay[static_cast<size_t>(n - 1)].name = name;
-            }
-        const QString button = HalKuittausInputCB->currentText();
+            code.Relays(AlarmRelayBoxes->Checked(), name);
         // A list never filled (its step not shown) chooses no button either.
-        if (!button.isEmpty() && button != NotInUse && button != NoFreeInputs) {
-            const QString token = InputToken(button, Tables::kAckInputCode,
-                                             HalKuittausInputEdit->text(), bus, build.failure);
-            if (token.isEmpty())
-                return false;
-            code += token;
-        }
+        if (!code.OptionalInput(HalKuittausInputCB->currentText(), Tables::kAckInputCode,
+                                HalKuittausInputEdit->text()))
+            return false;
     }
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.RemindOfBus(build, Context);
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 

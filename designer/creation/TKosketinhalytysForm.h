@@ -78,10 +78,6 @@ private:
     int ContactCode() const;
     bool HasAlarm() const;
     void WriteVariantTexts(const QString& title, const QString& defaultLongName);
-    // A point token of a list item: the bus point code (naming the bus input) or "M", the input
-    // and the code (naming the input). Empty, with failure set, when the item gives no input.
-    QString InputToken(const QString& item, int code, const QString& name, bool& bus,
-                       QString& failure);
 
     InputChooser* contactInput_;
     InputChooser* ackInput_;

@@ -1,4 +1,6 @@
 #include "designer/creation/TKosteusvalvontaForm.h"
+
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 
 #include "platform/ui/MessageBox.h"
@@ -46,19 +48,13 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
     Sivu2 = s2.step;
     ReleOtsikko = s2.heading;
     auto* relayRow = new QHBoxLayout;
-    PaareleGB = Group(Sivu2, QStringLiteral("PaareleGB"), QStringLiteral("Päärele"));
-    auto* mainForm = Tight(new QFormLayout(PaareleGB));
-    ReleEdit = Edit(PaareleGB, QStringLiteral("ReleEdit"));
-    ReleCB = Combo(PaareleGB, QStringLiteral("ReleCB"));
-    mainForm->addRow(QStringLiteral("Nimi:"), ReleEdit);
-    mainForm->addRow(QStringLiteral("Rele:"), ReleCB);
+    PaareleGB = InputGroup(Sivu2, QStringLiteral("PaareleGB"), ReleEdit, QStringLiteral("ReleEdit"),
+                           ReleCB, QStringLiteral("ReleCB"), QStringLiteral("Rele:"));
+    PaareleGB->setTitle(QStringLiteral("Päärele"));
     relayRow->addWidget(PaareleGB, 1);
-    OrjareleGB = Group(Sivu2, QStringLiteral("OrjareleGB"), QStringLiteral("Rinnakkaisrele"));
-    OrjareleEdit = Edit(OrjareleGB, QStringLiteral("OrjareleEdit"));
-    auto* slaves = NamedGrid(OrjareleGB, OrjareleEdit);
-    SlaveRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, OrjareleGB);
-    SlaveRelayBoxes->setObjectName(QStringLiteral("SlaveRelayBoxes"));
-    slaves->addWidget(SlaveRelayBoxes);
+    OrjareleGB = GridGroup(Sivu2, QStringLiteral("OrjareleGB"), QStringLiteral("Rinnakkaisrele"),
+                           OrjareleEdit, QStringLiteral("OrjareleEdit"), SlaveRelayBoxes,
+                           QStringLiteral("SlaveRelayBoxes"), IndicationGrid::Relays, Usage);
     relayRow->addWidget(OrjareleGB, 1);
     s2.layout->addLayout(relayRow);
     OReleInfo = Memo(Sivu2, QStringLiteral("OReleInfo"), {});
@@ -68,9 +64,7 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
     warningRow->addWidget(Image1, 0, Qt::AlignTop);
-    Memo1 = Memo(Sivu2, QStringLiteral("Memo1"),
-                 {QStringLiteral("Samaan kolmen releen ryhmään (R1-R3 tai R4-R6) ei saa kytkeä "
-                                 "sekaisin heikko- ja vahvavirtaa!")});
+    Memo1 = Memo(Sivu2, QStringLiteral("Memo1"), {u8(kGroupWarning)});
     Memo1->setMaximumHeight(44);
     warningRow->addWidget(Memo1, 1);
     s2.layout->addLayout(warningRow);
@@ -83,11 +77,10 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
                            QStringLiteral("ReleIndOtsikko"), QString());
     Sivu3 = s3.step;
     ReleIndOtsikko = s3.heading;
-    RLedIndGB = Group(Sivu3, QStringLiteral("RLedIndGB"), QStringLiteral("Releen led-indikointi"));
-    ReleIndEdit = Edit(RLedIndGB, QStringLiteral("ReleIndEdit"));
-    RelayLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, RLedIndGB);
-    RelayLedBoxes->setObjectName(QStringLiteral("RelayLedBoxes"));
-    NamedGrid(RLedIndGB, ReleIndEdit)->addWidget(RelayLedBoxes);
+    RLedIndGB =
+        GridGroup(Sivu3, QStringLiteral("RLedIndGB"), QStringLiteral("Releen led-indikointi"),
+                  ReleIndEdit, QStringLiteral("ReleIndEdit"), RelayLedBoxes,
+                  QStringLiteral("RelayLedBoxes"), IndicationGrid::Leds, Usage);
     s3.layout->addWidget(RLedIndGB);
     RILedInfo = Memo(Sivu3, QStringLiteral("RILedInfo"), {});
     s3.layout->addWidget(RILedInfo, 1);
@@ -97,12 +90,9 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
                            QStringLiteral("KostAntOtsikko"), QString());
     Sivu4 = s4.step;
     KostAntOtsikko = s4.heading;
-    MittaustuloGB = Group(Sivu4, QStringLiteral("MittaustuloGB"), QStringLiteral("Mittaustulo"));
-    auto* sensorForm = Tight(new QFormLayout(MittaustuloGB));
-    KosteusanturiEdit = Edit(MittaustuloGB, QStringLiteral("KosteusanturiEdit"));
-    KosteusanturiCB = Combo(MittaustuloGB, QStringLiteral("KosteusanturiCB"));
-    sensorForm->addRow(QStringLiteral("Nimi:"), KosteusanturiEdit);
-    sensorForm->addRow(QStringLiteral("Mittaustulo:"), KosteusanturiCB);
+    MittaustuloGB = InputGroup(Sivu4, QStringLiteral("MittaustuloGB"), KosteusanturiEdit,
+                               QStringLiteral("KosteusanturiEdit"), KosteusanturiCB,
+                               QStringLiteral("KosteusanturiCB"));
     s4.layout->addWidget(MittaustuloGB);
     s4.layout->addStretch(1);
 
@@ -115,19 +105,13 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
     KostKP_Info->setObjectName(QStringLiteral("KostKP_Info"));
     s5.layout->addWidget(KostKP_Info);
     KPMittaustuloGB =
-        Group(Sivu5, QStringLiteral("KPMittaustuloGB"), QStringLiteral("Mittaustulo"));
-    auto* switchForm = Tight(new QFormLayout(KPMittaustuloGB));
-    KP_KytkinEdit = Edit(KPMittaustuloGB, QStringLiteral("KP_KytkinEdit"));
-    KP_KytkinCB = Combo(KPMittaustuloGB, QStringLiteral("KP_KytkinCB"));
-    switchForm->addRow(QStringLiteral("Nimi:"), KP_KytkinEdit);
-    switchForm->addRow(QStringLiteral("Mittaustulo:"), KP_KytkinCB);
+        InputGroup(Sivu5, QStringLiteral("KPMittaustuloGB"), KP_KytkinEdit,
+                   QStringLiteral("KP_KytkinEdit"), KP_KytkinCB, QStringLiteral("KP_KytkinCB"));
     s5.layout->addWidget(KPMittaustuloGB);
     KPLedIndGB =
-        Group(Sivu5, QStringLiteral("KPLedIndGB"), QStringLiteral("Kytkimen led-indikointi"));
-    KPIndEdit = Edit(KPLedIndGB, QStringLiteral("KPIndEdit"));
-    SwitchLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, KPLedIndGB);
-    SwitchLedBoxes->setObjectName(QStringLiteral("SwitchLedBoxes"));
-    NamedGrid(KPLedIndGB, KPIndEdit)->addWidget(SwitchLedBoxes);
+        GridGroup(Sivu5, QStringLiteral("KPLedIndGB"), QStringLiteral("Kytkimen led-indikointi"),
+                  KPIndEdit, QStringLiteral("KPIndEdit"), SwitchLedBoxes,
+                  QStringLiteral("SwitchLedBoxes"), IndicationGrid::Leds, Usage);
     s5.layout->addWidget(KPLedIndGB);
     KPLedInfo = Memo(Sivu5, QStringLiteral("KPLedInfo"), {});
     s5.layout->addWidget(KPLedInfo, 1);
@@ -152,32 +136,17 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
                            QStringLiteral("HalytysNroOtsikko"), QString());
     Sivu7 = s7.step;
     HalytysNroOtsikko = s7.heading;
-    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu7);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s7.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu7);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s7.layout->addWidget(RajoitusRG);
-    s7.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu7, s7.layout, QStringLiteral("Hälytysnumero"),
+                             HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu8: the alarm's LEDs and relays.
     StepParts s8 = AddStep(QStringLiteral("Sivu8"), QStringLiteral("Label9"),
                            QStringLiteral("HalytysIndOtsikko"), QString());
     Sivu8 = s8.step;
     HalytysIndOtsikko = s8.heading;
-    HalIndGB = Group(Sivu8, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen indikointi"));
-    KostHalIndEdit = Edit(HalIndGB, QStringLiteral("KostHalIndEdit"));
-    auto* alarmBoxes = NamedGrid(HalIndGB, KostHalIndEdit);
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    alarmBoxes->addWidget(AlarmLedBoxes);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    alarmBoxes->addWidget(AlarmRelayBoxes);
+    HalIndGB = AlarmIndicationGroup(Sivu8, QStringLiteral("Hälytyksen indikointi"), KostHalIndEdit,
+                                    QStringLiteral("KostHalIndEdit"), AlarmLedBoxes,
+                                    AlarmRelayBoxes, Usage);
     s8.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu8, QStringLiteral("RLInfo"), {});
     s8.layout->addWidget(RLInfo, 1);
@@ -187,13 +156,9 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
                            QStringLiteral("HalKuitOtsikko"), QString());
     Sivu9 = s9.step;
     HalKuitOtsikko = s9.heading;
-    KuitMittaustuloGB =
-        Group(Sivu9, QStringLiteral("KuitMittaustuloGB"), QStringLiteral("Mittaustulo"));
-    auto* ackForm = Tight(new QFormLayout(KuitMittaustuloGB));
-    HalKuittausInputEdit = Edit(KuitMittaustuloGB, QStringLiteral("HalKuittausInputEdit"));
-    HalKuittausInputCB = Combo(KuitMittaustuloGB, QStringLiteral("HalKuittausInputCB"));
-    ackForm->addRow(QStringLiteral("Nimi:"), HalKuittausInputEdit);
-    ackForm->addRow(QStringLiteral("Mittaustulo:"), HalKuittausInputCB);
+    KuitMittaustuloGB = InputGroup(Sivu9, QStringLiteral("KuitMittaustuloGB"), HalKuittausInputEdit,
+                                   QStringLiteral("HalKuittausInputEdit"), HalKuittausInputCB,
+                                   QStringLiteral("HalKuittausInputCB"));
     s9.layout->addWidget(KuitMittaustuloGB);
     s9.layout->addStretch(1);
 
@@ -208,10 +173,7 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
                                           "Edellinen.")});
     s10.layout->addWidget(YhteenvetoInfo, 1);
 
-    for (QWidget* step : {Sivu1, Sivu2, Sivu3, Sivu4, Sivu5, Sivu6, Sivu7, Sivu8, Sivu9, Sivu10})
-        for (QLabel* label : step->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->objectName().startsWith(QStringLiteral("Label")))
-                label->setText(Title);
+    TitleSteps(*PageControl1, Title);
 
     RelayChooser::Options valve;
     valve.firstItem = NotInUse;
@@ -247,18 +209,9 @@ TKosteusvalvontaForm::TKosteusvalvontaForm(WizardButtons& buttons, const Designe
 
     MarkFirstStep(Sivu1);
     PageControl1->OnShow(Sivu2, [this] { ReleEdit->setFocus(); });
-    PageControl1->OnShow(Sivu4, [this] {
-        KosteusanturiEdit->setFocus();
-        sensorInput_->Refill();
-    });
-    PageControl1->OnShow(Sivu5, [this] {
-        KP_KytkinEdit->setFocus();
-        switchInput_->Refill();
-    });
-    PageControl1->OnShow(Sivu9, [this] {
-        HalKuittausInputEdit->setFocus();
-        ackInput_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu4, KosteusanturiEdit, {sensorInput_});
+    RefillOnShow(*PageControl1, Sivu5, KP_KytkinEdit, {switchInput_});
+    RefillOnShow(*PageControl1, Sivu9, HalKuittausInputEdit, {ackInput_});
     MarkSummaryStep(Sivu10);
 }
 
@@ -298,10 +251,7 @@ void TKosteusvalvontaForm::SetupFunctionPages(const QString& shortName, Tables* 
         "hälytystä ei lähetetä varanumeroon."));
     ReleOtsikko->setText(
         QStringLiteral("Vesijohtoventtiilin toimilaitetta ohjaavan releen nimeäminen ja valinta"));
-    OReleInfo->setPlainText(
-        QStringLiteral("Musta = Rele vapaasti käytettävissä\n"
-                       "Punainen = Rele indikointikäytössä, voidaan ottaa rinnakkaisindikointiin\n"
-                       "Harmaa = Rele muussa käytössä, käyttö estetty"));
+    OReleInfo->setPlainText(kRelayLegend.join(u'\n'));
     ReleIndOtsikko->setText(QStringLiteral("Ohjaavan releen led-indikoinnin nimeäminen valinta"));
     RILedInfo->setPlainText(kLedLegend.join(u'\n'));
     KostAntOtsikko->setText(QStringLiteral("Mittauskanavan nimeäminen ja valinta. "));
@@ -313,10 +263,7 @@ void TKosteusvalvontaForm::SetupFunctionPages(const QString& shortName, Tables* 
     HalytysNroOtsikko->setText(QStringLiteral("Hälytyksen saajan valinta vesivuotohälytykselle"));
     HalytysIndOtsikko->setText(
         QStringLiteral("Vesivuotohälytyksen led- ja releindikoinnin nimeäminen ja valinta"));
-    RLInfo->setPlainText(QStringLiteral("Musta = Rele tai led vapaasti käytettävissä\n"
-                                        "Punainen = Rele tai led indikointikäytössä, voidaan ottaa "
-                                        "rinnakkaisindikointiin\n"
-                                        "Harmaa = Rele tai led muussa käytössä, käyttö estetty"));
+    RLInfo->setPlainText(kIndicationLegend.join(u'\n'));
     HalKuitOtsikko->setText(
         QStringLiteral("Hälytysten kuittauspainikkeen nimeäminen ja mittauskanavan valinta. Samaa "
                        "kuittauspainiketta voidaan käyttää myös muiden hälytysten "
@@ -382,95 +329,39 @@ void TKosteusvalvontaForm::PrevWizardPage() {
     }
 }
 
-QString TKosteusvalvontaForm::InputToken(const QString& item, int code, const QString& name,
-                                         bool& bus, QString& failure) {
-    const QString busCode = BusPointCode(item, code, *PointTables, name);
-    if (busCode != NotBus) {
-        bus = true;
-        return busCode;
-    }
-    const std::optional<int> n = ExtractPointNumber(item);
-    if (!n || *n < 1 || *n > 8 || !Tables::IsInputFunctionAllowed(code, *n)) {
-        failure = MissingPointMessage(item);
-        return QString();
-    }
-    PointTables->measure[static_cast<size_t>(*n - 1)].name = name;
-    return QStringLiteral("M%1F%2").arg(*n).arg(code);
-}
-
 bool TKosteusvalvontaForm::BuildFunctionEntities(PageBuild& build) {
-    QString code;
-    bool bus = false;
-    const auto nameLeds = [&](const IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            PointTables->led[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
-    const auto nameRelays = [&](const IndicationGrid* grid, const QString& name) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("R%1").arg(n);
-            PointTables->relay[static_cast<size_t>(n - 1)].name = name;
-        }
-    };
+    EntityCode code(*PointTables, build.failure);
     if (!WithoutValve()) {
-        const std::optional<int> relay = valve_->Relay();
-        if (!relay || *relay < 1 || *relay > 6) {
-            build.failure = MissingPointMessage(ReleCB->currentText());
+        if (!code.Relay(ReleCB->currentText(), kValveRelayCode, ReleEdit->text()))
             return false;
-        }
-        code += QStringLiteral("R%1F%2").arg(*relay).arg(kValveRelayCode);
-        PointTables->relay[static_cast<size_t>(*relay - 1)].name = ReleEdit->text();
-        nameLeds(RelayLedBoxes,
-                 ReleIndEdit->text().isEmpty() ? ReleEdit->text() : ReleIndEdit->text());
-        nameRelays(SlaveRelayBoxes, OrjareleEdit->text());
+        code.Leds(RelayLedBoxes->Checked(), TextOr(ReleIndEdit, ReleEdit->text()));
+        code.Relays(SlaveRelayBoxes->Checked(), OrjareleEdit->text());
     }
-    const QString homeAway = KP_KytkinCB->currentText();
     // A list never filled chooses no switch either.
-    if (!homeAway.isEmpty() && homeAway != NotInUse && homeAway != NoFreeInputs) {
-        const QString token =
-            InputToken(homeAway, kSwitchCode, KP_KytkinEdit->text(), bus, build.failure);
-        if (token.isEmpty())
+    if (EntityCode::Chosen(KP_KytkinCB->currentText())) {
+        if (!code.Input(KP_KytkinCB->currentText(), kSwitchCode, KP_KytkinEdit->text()))
             return false;
-        code += token;
-        nameLeds(SwitchLedBoxes,
-                 KPIndEdit->text().isEmpty() ? KP_KytkinEdit->text() : KPIndEdit->text());
+        code.Leds(SwitchLedBoxes->Checked(), TextOr(KPIndEdit, KP_KytkinEdit->text()));
     }
-    {
-        const QString token = InputToken(KosteusanturiCB->currentText(), kSensorCode,
-                                         KosteusanturiEdit->text(), bus, build.failure);
-        if (token.isEmpty())
-            return false;
-        code += token;
-    }
+    if (!code.Input(KosteusanturiCB->currentText(), kSensorCode, KosteusanturiEdit->text()))
+        return false;
     if (KosteusHalytysCB->isChecked()) {
         build.alarmClock = routing_->RequestsAlarmClock();
-        code += routing_->Token(1);
-        const QString name = KostHalIndEdit->text().isEmpty() ? QStringLiteral("Vesivuotohälytys")
-                                                              : KostHalIndEdit->text();
-        nameLeds(AlarmLedBoxes, name);
-        nameRelays(AlarmRelayBoxes, name);
+        code.Append(routing_->Token(1));
+        const QString name = TextOr(KostHalIndEdit, QStringLiteral("Vesivuotohälytys"));
+        code.Leds(AlarmLedBoxes->Checked(), name);
+        code.Relays(AlarmRelayBoxes->Checked(), name);
         const QString button = HalKuittausInputCB->currentText();
         if (button.isEmpty()) {
             // The button's step was never shown: its list holds nothing to build from.
             build.failure = MissingPointMessage(button);
             return false;
         }
-        if (button != NotInUse && button != NoFreeInputs) {
-            const QString token = InputToken(button, Tables::kAckInputCode,
-                                             HalKuittausInputEdit->text(), bus, build.failure);
-            if (token.isEmpty())
-                return false;
-            code += token;
-        }
+        if (!code.OptionalInput(button, Tables::kAckInputCode, HalKuittausInputEdit->text()))
+            return false;
     }
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.RemindOfBus(build, Context);
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 

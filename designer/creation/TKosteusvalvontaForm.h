@@ -82,10 +82,6 @@ public:
 
 private:
     bool WithoutValve() const { return ReleCB->currentText() == NotInUse; }
-    // The bus point code (noting a bus point) or "M", the input and the code (naming the
-    // input). Empty, with failure set, when the item gives no input.
-    QString InputToken(const QString& item, int code, const QString& name, bool& bus,
-                       QString& failure);
     void BoxChanged();
 
     RelayChooser* valve_;

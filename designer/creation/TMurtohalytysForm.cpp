@@ -1,4 +1,6 @@
 #include "designer/creation/TMurtohalytysForm.h"
+
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 
 #include "platform/ui/MessageBox.h"
@@ -40,12 +42,9 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
                            QStringLiteral("AnturiOtsikko"), QString());
     Sivu2 = s2.step;
     AnturiOtsikko = s2.heading;
-    MittaustuloGB = Group(Sivu2, QStringLiteral("MittaustuloGB"), QStringLiteral("Mittaustulo"));
-    auto* loopForm = Tight(new QFormLayout(MittaustuloGB));
-    MurtohAnturiEdit = Edit(MittaustuloGB, QStringLiteral("MurtohAnturiEdit"));
-    MurtohAnturiCB = Combo(MittaustuloGB, QStringLiteral("MurtohAnturiCB"));
-    loopForm->addRow(QStringLiteral("Nimi:"), MurtohAnturiEdit);
-    loopForm->addRow(QStringLiteral("Mittaustulo:"), MurtohAnturiCB);
+    MittaustuloGB = InputGroup(Sivu2, QStringLiteral("MittaustuloGB"), MurtohAnturiEdit,
+                               QStringLiteral("MurtohAnturiEdit"), MurtohAnturiCB,
+                               QStringLiteral("MurtohAnturiCB"));
     s2.layout->addWidget(MittaustuloGB);
     s2.layout->addStretch(1);
 
@@ -54,17 +53,8 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
                            QStringLiteral("HalytysNroOtsikko"), QString());
     Sivu3 = s3.step;
     HalytysNroOtsikko = s3.heading;
-    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu3);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s3.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu3);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s3.layout->addWidget(RajoitusRG);
-    s3.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu3, s3.layout, QStringLiteral("Hälytysnumero"),
+                             HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu4: the alarm's LEDs and siren relays.
     StepParts s4 = AddStep(QStringLiteral("Sivu4"), QStringLiteral("Label6"),
@@ -72,11 +62,9 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
     Sivu4 = s4.step;
     HalytysIndOtsikko = s4.heading;
     HalIndGB =
-        Group(Sivu4, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen LED-indikointi"));
-    HalIndEdit = Edit(HalIndGB, QStringLiteral("HalIndEdit"));
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    NamedGrid(HalIndGB, HalIndEdit)->addWidget(AlarmLedBoxes);
+        GridGroup(Sivu4, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen LED-indikointi"),
+                  HalIndEdit, QStringLiteral("HalIndEdit"), AlarmLedBoxes,
+                  QStringLiteral("AlarmLedBoxes"), IndicationGrid::Leds, Usage);
     s4.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu4, QStringLiteral("RLInfo"), {});
     RLInfo->setFixedHeight(50);
@@ -98,20 +86,14 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
                            QStringLiteral("MHOnOffOtsikko"), QString());
     Sivu5 = s5.step;
     MHOnOffOtsikko = s5.heading;
-    OFMittaustuloGB =
-        Group(Sivu5, QStringLiteral("OFMittaustuloGB"), QStringLiteral("Mittaustulo"));
-    auto* bypassForm = Tight(new QFormLayout(OFMittaustuloGB));
-    MurtohOnOffEdit = Edit(OFMittaustuloGB, QStringLiteral("MurtohOnOffEdit"));
-    MurtohOnOffCB = Combo(OFMittaustuloGB, QStringLiteral("MurtohOnOffCB"));
-    bypassForm->addRow(QStringLiteral("Nimi:"), MurtohOnOffEdit);
-    bypassForm->addRow(QStringLiteral("Mittaustulo:"), MurtohOnOffCB);
+    OFMittaustuloGB = InputGroup(Sivu5, QStringLiteral("OFMittaustuloGB"), MurtohOnOffEdit,
+                                 QStringLiteral("MurtohOnOffEdit"), MurtohOnOffCB,
+                                 QStringLiteral("MurtohOnOffCB"));
     s5.layout->addWidget(OFMittaustuloGB);
     OFLedIndGB =
-        Group(Sivu5, QStringLiteral("OFLedIndGB"), QStringLiteral("Kytkimen led-indikointi"));
-    KytkinIndEdit = Edit(OFLedIndGB, QStringLiteral("KytkinIndEdit"));
-    SwitchLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, OFLedIndGB);
-    SwitchLedBoxes->setObjectName(QStringLiteral("SwitchLedBoxes"));
-    NamedGrid(OFLedIndGB, KytkinIndEdit)->addWidget(SwitchLedBoxes);
+        GridGroup(Sivu5, QStringLiteral("OFLedIndGB"), QStringLiteral("Kytkimen led-indikointi"),
+                  KytkinIndEdit, QStringLiteral("KytkinIndEdit"), SwitchLedBoxes,
+                  QStringLiteral("SwitchLedBoxes"), IndicationGrid::Leds, Usage);
     s5.layout->addWidget(OFLedIndGB);
     OFLedInfo = Memo(Sivu5, QStringLiteral("OFLedInfo"), {});
     s5.layout->addWidget(OFLedInfo, 1);
@@ -127,10 +109,7 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
                                           "Edellinen.")});
     s6.layout->addWidget(YhteenvetoInfo, 1);
 
-    for (QWidget* step : {Sivu1, Sivu2, Sivu3, Sivu4, Sivu5, Sivu6})
-        for (QLabel* label : step->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->objectName().startsWith(QStringLiteral("Label")))
-                label->setText(Title);
+    TitleSteps(*PageControl1, Title);
 
     InputChooser::Options loop;
     loop.code = kLoopCode;
@@ -140,18 +119,11 @@ TMurtohalytysForm::TMurtohalytysForm(WizardButtons& buttons, const DesignerConte
     bypass.code = kBypassCode;
     bypass.twoCharacterFallback = true;
     bypassInput_ = new InputChooser(MurtohOnOffCB, MurtohOnOffEdit, bypass, Context, this);
-    loopInput_->Exclude(bypassInput_);
-    bypassInput_->Exclude(loopInput_);
+    InputChooser::ExcludeEachOther({loopInput_, bypassInput_});
 
     MarkFirstStep(Sivu1);
-    PageControl1->OnShow(Sivu2, [this] {
-        MurtohAnturiEdit->setFocus();
-        loopInput_->Refill();
-    });
-    PageControl1->OnShow(Sivu5, [this] {
-        MurtohOnOffEdit->setFocus();
-        bypassInput_->Refill();
-    });
+    RefillOnShow(*PageControl1, Sivu2, MurtohAnturiEdit, {loopInput_});
+    RefillOnShow(*PageControl1, Sivu5, MurtohOnOffEdit, {bypassInput_});
     MarkSummaryStep(Sivu6);
 }
 
@@ -177,10 +149,7 @@ void TMurtohalytysForm::SetupFunctionPages(const QString& shortName, Tables* tab
     HalytysIndOtsikko->setText(QStringLiteral(
         "Murtohälytyksen led-indikoinnin sekä sireenin ohjausreleen nimeäminen ja valinta"));
     RLInfo->setPlainText(kLedLegend.join(u'\n'));
-    ReleInfo->setPlainText(
-        QStringLiteral("Musta = Rele vapaasti käytettävissä\n"
-                       "Punainen = Rele indikointikäytössä, voidaan ottaa rinnakkaisindikointiin\n"
-                       "Harmaa = Rele muussa käytössä, käyttö estetty"));
+    ReleInfo->setPlainText(kRelayLegend.join(u'\n'));
     MHOnOffOtsikko->setText(QStringLiteral("Ohisulkijan nimeäminen ja mittauskanavan valinta "
                                            "(ohisulkijan kosketin kiinni = murtovalvonta pois "
                                            "päältä)"));
@@ -209,58 +178,20 @@ void TMurtohalytysForm::PrevWizardPage() {
         PageControl1->ShowStep(PageControl1->widget(index - 1));
 }
 
-QString TMurtohalytysForm::InputToken(const QString& item, int code, const QString& name, bool& bus,
-                                      QString& failure) {
-    const QString busCode = BusPointCode(item, code, *PointTables, name);
-    if (busCode != NotBus) {
-        bus = true;
-        return busCode;
-    }
-    const std::optional<int> n = ExtractPointNumber(item);
-    if (!n || *n < 1 || *n > 8 || !Tables::IsInputFunctionAllowed(code, *n)) {
-        failure = MissingPointMessage(item);
-        return QString();
-    }
-    PointTables->measure[static_cast<size_t>(*n - 1)].name = name;
-    return QStringLiteral("M%1F%2").arg(*n).arg(code);
-}
-
 bool TMurtohalytysForm::BuildFunctionEntities(PageBuild& build) {
-    bool bus = false;
-    QString code = InputToken(MurtohAnturiCB->currentText(), kLoopCode, MurtohAnturiEdit->text(),
-                              bus, build.failure);
-    if (code.isEmpty())
+    EntityCode code(*PointTables, build.failure);
+    if (!code.Input(MurtohAnturiCB->currentText(), kLoopCode, MurtohAnturiEdit->text()))
         return false;
     build.alarmClock = routing_->RequestsAlarmClock();
-    code += routing_->Token(kBurglarAlarmCode);
-    const QString alarmName =
-        HalIndEdit->text().isEmpty() ? QStringLiteral("Murtovalvonta") : HalIndEdit->text();
-    for (int n : AlarmLedBoxes->Checked()) {
-        code += QStringLiteral("D%1").arg(n);
-        PointTables->led[static_cast<size_t>(n - 1)].name = alarmName;
-    }
-    for (int n : AlarmRelayBoxes->Checked()) {
-        code += QStringLiteral("R%1").arg(n);
-        PointTables->relay[static_cast<size_t>(n - 1)].name = alarmName;
-    }
-    const QString bypass = InputToken(MurtohOnOffCB->currentText(), kBypassCode,
-                                      MurtohOnOffEdit->text(), bus, build.failure);
-    if (bypass.isEmpty())
+    code.Append(routing_->Token(kBurglarAlarmCode));
+    const QString alarmName = TextOr(HalIndEdit, QStringLiteral("Murtovalvonta"));
+    code.Leds(AlarmLedBoxes->Checked(), alarmName);
+    code.Relays(AlarmRelayBoxes->Checked(), alarmName);
+    if (!code.Input(MurtohOnOffCB->currentText(), kBypassCode, MurtohOnOffEdit->text()))
         return false;
-    code += bypass;
-    const QString switchName =
-        KytkinIndEdit->text().isEmpty() ? QStringLiteral("Ohisulkija") : KytkinIndEdit->text();
-    for (int n : SwitchLedBoxes->Checked()) {
-        code += QStringLiteral("D%1").arg(n);
-        PointTables->led[static_cast<size_t>(n - 1)].name = switchName;
-    }
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.Leds(SwitchLedBoxes->Checked(), TextOr(KytkinIndEdit, QStringLiteral("Ohisulkija")));
+    code.RemindOfBus(build, Context);
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 

@@ -62,9 +62,6 @@ public:
     QString SelectedSwitch() const { return bypassInput_->Remembered; }
 
 private:
-    QString InputToken(const QString& item, int code, const QString& name, bool& bus,
-                       QString& failure);
-
     InputChooser* loopInput_;
     InputChooser* bypassInput_;
     AlarmRoutingBox* routing_;
