@@ -287,4 +287,30 @@ TEST_F(BinaryFixture, TextsOfThePage) {
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
+// Each name edit holds typed text to 20 characters, '/' and all, and keeps a longer name that
+// the page itself puts in; the name reaches the tables whole.
+TEST_F(BinaryFixture, NameEditsHoldTypedTextAndKeepNamesSetByThePage) {
+    Open();
+    const QString longName = QString::fromUtf8("Binäärikytkimen ohjaustulo"); // 26 characters
+    for (NameEdit* edit :
+         {page->ToimintakokEdit, page->MittausInputEdit, page->Y_Edit, page->HataseisInputEdit}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setEnabled(true);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, "Kytkin/tulo 1234567890ABC");
+        EXPECT_EQ(edit->text(), "Kytkin/tulo 12345678");
+        edit->setText(longName);
+        EXPECT_EQ(edit->text(), longName);
+    }
+    page->Y_Edit->setEnabled(false);
+    EXPECT_TRUE(messages.texts.isEmpty());
+    Walk(Choices{.input = "M2", .relays = {{1, {}}, {2, {}}}});
+    ASSERT_EQ(Step(), page->TabSheet1) << messages.texts.join('|').toStdString();
+    PageBuild build;
+    ASSERT_TRUE(page->BuildFunctionEntities(build)) << build.failure.toStdString();
+    EXPECT_EQ(build.results[0].longName, longName);
+    EXPECT_EQ(tables.measure[1].name, longName);
+}
+
 } // namespace

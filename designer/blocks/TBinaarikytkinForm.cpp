@@ -45,7 +45,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     Sivu1Otsikko = s1.heading;
     s1.layout->addWidget(
         new QLabel(QStringLiteral("Anna toiminnolle nimi (enintään 20 merkkiä):"), Sivu1));
-    ToimintakokEdit = PlainEdit(Sivu1, QStringLiteral("ToimintakokEdit"));
+    ToimintakokEdit = SlashEdit(Sivu1, QStringLiteral("ToimintakokEdit"));
     ToimintakokEdit->setText(QStringLiteral("Binäärikytkin"));
     s1.layout->addWidget(ToimintakokEdit);
     Info = Memo(Sivu1, QStringLiteral("Info"));
@@ -59,7 +59,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     MittaustyypitCB->setCurrentIndex(0);
     (new QVBoxLayout(typeGroup))->addWidget(MittaustyypitCB);
     s4.layout->addWidget(typeGroup);
-    MittausInputEdit = PlainEdit(Sivu4, QStringLiteral("MittausInputEdit"));
+    MittausInputEdit = SlashEdit(Sivu4, QStringLiteral("MittausInputEdit"));
     MittausInputEdit->setText(QStringLiteral("Bin.kytkimen tulo"));
     MittausInputCB = Combo(Sivu4, QStringLiteral("MittausInputCB"));
     s4.layout->addWidget(NamedList(Sivu4, QStringLiteral("Mittaustulo"), MittausInputEdit,
@@ -74,7 +74,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     RadioGroup_Ohjaustapa->setObjectName(QStringLiteral("RadioGroup_Ohjaustapa"));
     RadioGroup_Ohjaustapa->SetItemIndex(0);
     s6.layout->addWidget(RadioGroup_Ohjaustapa);
-    Y_Edit = PlainEdit(Sivu6, QStringLiteral("Y_Edit"));
+    Y_Edit = SlashEdit(Sivu6, QStringLiteral("Y_Edit"));
     Y_Edit->setText(QStringLiteral("Binäärikytk. lohko 1"));
     Y_CB = Combo(Sivu6, QStringLiteral("Y_CB"));
     s6.layout->addWidget(
@@ -129,7 +129,7 @@ TBinaarikytkinForm::TBinaarikytkinForm(WizardButtons& buttons, const DesignerCon
     KosketintyyppiRG->setObjectName(QStringLiteral("KosketintyyppiRG"));
     KosketintyyppiRG->SetItemIndex(0);
     s16.layout->addWidget(KosketintyyppiRG);
-    HataseisInputEdit = PlainEdit(Sivu16, QStringLiteral("HataseisInputEdit"));
+    HataseisInputEdit = SlashEdit(Sivu16, QStringLiteral("HataseisInputEdit"));
     HataseisInputEdit->setText(QStringLiteral("0-tehon kytkin"));
     HataseisInputCB = Combo(Sivu16, QStringLiteral("HataseisInputCB"));
     s16.layout->addWidget(NamedList(Sivu16, QStringLiteral("Mittaustulo"), HataseisInputEdit,

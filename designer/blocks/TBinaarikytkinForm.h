@@ -8,6 +8,7 @@
 #include "common/RadioGroup.h"
 #include "designer/creation/FunctionPage.h"
 #include "designer/creation/PageHelpers.h"
+#include "designer/creation/PageKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,19 +46,19 @@ public:
     std::vector<QLabel*> TitleLabels;
     QLabel* Sivu1Otsikko;
     QPlainTextEdit* Info;
-    QLineEdit* ToimintakokEdit;
+    NameEdit* ToimintakokEdit;
     QComboBox* MittaustyypitCB;
-    QLineEdit* MittausInputEdit;
+    NameEdit* MittausInputEdit;
     QComboBox* MittausInputCB;
     RadioGroup* RadioGroup_Ohjaustapa;
-    QLineEdit* Y_Edit;
+    NameEdit* Y_Edit;
     QComboBox* Y_CB;
     std::array<QCheckBox*, 6> RelayBoxes{};
     std::array<std::array<QCheckBox*, 8>, 6> RelayLedBoxes{};
     QLabel* Label_Portaat;
     QPlainTextEdit* Memo2;
     RadioGroup* KosketintyyppiRG;
-    QLineEdit* HataseisInputEdit;
+    NameEdit* HataseisInputEdit;
     QComboBox* HataseisInputCB;
 
     Tables* PointTables = nullptr;

@@ -35,16 +35,8 @@ inline NameEdit* Edit(QWidget* parent, const QString& name,
     return edit;
 }
 
-// A name edit without the '/' guard, for the pages whose names may hold one.
-inline QLineEdit* PlainEdit(QWidget* parent, const QString& name,
-                            int maxLength = NameEdit::MaxNameLength) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-// The same as a NameEdit: typed text held to the limit, text set by code kept whole.
+// A name edit without the '/' guard, for the pages whose names may hold one; otherwise the same
+// as a NameEdit: typed text held to the limit, text set by code kept whole.
 inline NameEdit* SlashEdit(QWidget* parent, const QString& name) {
     auto* edit = new NameEdit(parent, NameEdit::MaxNameLength, NameEdit::AllowSlash);
     edit->setObjectName(name);
