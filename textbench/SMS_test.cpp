@@ -301,10 +301,12 @@ TEST_F(SMSOnTheControllerCableTest, AlarmOfSeveralLinesArrivesWhole) {
 }
 
 TEST_F(SMSOnTheControllerCableTest, OverlongLineIsDroppedAndAnUnquotedSendStillArrives) {
-    vxsim::GsmSettings settings;
-    settings.overlongLine = true;
-    settings.unquotedSend = true;
-    start(settings);
+    // The two faults as a scenario sets them.
+    vxtest::writeFile(folder_.file("gsm.ini"), "[Gsm]\r\nOverlongLine=1\r\nUnquotedSend=1\r\n");
+    std::string error;
+    const auto scenario = vxsim::Scenario::load(folder_.file("gsm.ini"), &error);
+    ASSERT_TRUE(scenario) << error;
+    start(scenario->gsm);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     auto answeredAfterTheLongLine = [&] {
         const auto log = exchanges();

@@ -9,6 +9,7 @@
 // then writes one line per login ("LOGIN <user>") and per request ("REQUEST <process> <text>").
 
 #include "sim/sharedmodem/StandInProtocol.h"
+#include "sim/vx310sim/ChannelCommands.h"
 #include "sim/vx310sim/Device.h"
 #include "sim/vx310sim/MessageChannel.h"
 #include "sim/vx310sim/Scenario.h"

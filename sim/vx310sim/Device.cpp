@@ -35,6 +35,27 @@ Device::Device(const Scenario& scenario) {
     state_.controller.firmwareText = scenario.firmwareText;
     publishProtection(state_);
     addControllerCommands(textCommands_);
+    const auto now = std::chrono::steady_clock::now();
+    for (const ScenarioAlarm& alarm : scenario.alarms) {
+        pendingAlarms_.push_back({alarm.busAddress, now + alarm.after, alarm.text});
+    }
+}
+
+void Device::postDueAlarms() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = pendingAlarms_.begin(); it != pendingAlarms_.end();) {
+        if (it->due <= now) {
+            postChannelMessage(state_, it->busAddress, it->text);
+            it = pendingAlarms_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Device::postMessage(uint8_t busAddress, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    postChannelMessage(state_, busAddress, text);
 }
 
 uint8_t Device::answerCommand() const {
@@ -47,6 +68,7 @@ uint8_t Device::answerCommand() const {
 
 std::optional<Frame> Device::answer(const Frame& request, bool delivered) {
     std::lock_guard lock(mutex_);
+    postDueAlarms();
     const uint8_t address = request.busAddress();
     if (!state_.busAddresses.contains(address)) {
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include "sim/vx310sim/TextCommands.h"
 #include "sim/vx310sim/TextDialogue.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,9 @@ public:
     void setMessageWaiting(bool waiting);
     std::string firmwareText() const;
 
+    // Queues a message the controller sends on its own (an alarm) on an address's channel.
+    void postMessage(uint8_t busAddress, const std::string& text);
+
     std::vector<TextExchange> textLog() const;
     void addTextCommand(std::string keyword, TextCommandHandler handler);
     void setTextFallback(TextCommandHandler handler);
@@ -85,12 +89,22 @@ public:
     }
 
 private:
+    struct PendingAlarm {
+        uint8_t busAddress;
+        std::chrono::steady_clock::time_point due;
+        std::string text;
+    };
+
+    // The scenario's alarms that are due, onto their channels; before every answer, so that
+    // the message bit and the channel's status show them.
+    void postDueAlarms();
     uint8_t answerCommand() const;
     void textCommand(uint8_t busAddress, const Bytes& data);
 
     mutable std::mutex mutex_;
     DeviceState state_;
     TextCommandTable textCommands_;
+    std::vector<PendingAlarm> pendingAlarms_;
 };
 
 } // namespace vxsim

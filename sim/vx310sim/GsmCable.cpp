@@ -1,9 +1,8 @@
 #include "sim/vx310sim/GsmCable.h"
 
+#include "sim/vx310sim/ChannelCommands.h"
 #include "sim/vx310sim/ControllerLanguage.h"
 #include "sim/vx310sim/MessageChannel.h"
-
-#include "platform/Profile.h"
 
 #include <cerrno>
 
@@ -48,18 +47,6 @@ std::string shown(const std::string& bytes) {
 
 } // namespace
 
-GsmSettings GsmSettings::fromScenarioFile(const std::string& path) {
-    GsmSettings settings;
-    if (path.empty()) {
-        return settings;
-    }
-    const platform::Profile scenario(path);
-    settings.number = scenario.readString("Gsm", "Number", settings.number);
-    settings.overlongLine = scenario.readBool("Gsm", "OverlongLine", false);
-    settings.unquotedSend = scenario.readBool("Gsm", "UnquotedSend", false);
-    return settings;
-}
-
 GsmCable::GsmCable(Device& device, GsmSettings settings)
     : device_(device), settings_(std::move(settings)) {}
 
@@ -93,10 +80,10 @@ void GsmCable::stop() {
     pty_.close();
 }
 
-void GsmCable::postMessage(std::string text) {
+void GsmCable::postMessage(std::string text, std::chrono::milliseconds after) {
     {
         std::lock_guard lock(mutex_);
-        posted_.push_back(std::move(text));
+        posted_.push_back({std::chrono::steady_clock::now() + after, std::move(text)});
     }
     wake_.notify_all();
 }
@@ -250,10 +237,18 @@ void GsmCable::serve() {
         readUntil("OK\r", 2s);
     }
     while (!stop_) {
-        std::deque<std::string> posted;
+        std::vector<std::string> posted;
         {
             std::lock_guard lock(mutex_);
-            posted.swap(posted_);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = posted_.begin(); it != posted_.end();) {
+                if (it->due <= now) {
+                    posted.push_back(std::move(it->text));
+                    it = posted_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
         }
         for (const std::string& text : posted) {
             const bool quoted = !(settings_.unquotedSend && firstSend_);

@@ -8,10 +8,7 @@
 // message: AT+CMGS="<number>", the '>' prompt awaited, the text in the controller's letters and
 // Ctrl-Z, "OK" awaited. Alarms posted with postMessage go out the same way.
 //
-// The scenario's [Gsm] section (all optional):
-//   Number=+358401234567   the number the controller sends its messages to
-//   OverlongLine=0         after the start-up, one line of 257 bytes with no end
-//   UnquotedSend=0         the first message goes with AT+CMGS=<number> (no quotes, no prompt)
+// The scenario's [Gsm] section sets the number and the two faults (Scenario.h).
 
 #include "sim/vx310sim/Device.h"
 #include "sim/vx310sim/Pty.h"
@@ -26,15 +23,6 @@
 #include <vector>
 
 namespace vxsim {
-
-struct GsmSettings {
-    std::string number = "+358401234567";
-    bool overlongLine = false;
-    bool unquotedSend = false;
-
-    // The [Gsm] section of a scenario file; the defaults without one.
-    static GsmSettings fromScenarioFile(const std::string& path);
-};
 
 // One line of what went over the cable: '>' what the controller wrote, '<' what it read, as
 // text with CR, LF and Ctrl-Z shown as \r, \n and ^Z.
@@ -54,8 +42,9 @@ public:
     void stop();
 
     const std::string& slavePath() const { return pty_.slavePath(); }
-    // A message the controller sends on its own (an alarm), Windows-1252.
-    void postMessage(std::string text);
+    // A message the controller sends on its own (an alarm), Windows-1252, once `after` has
+    // passed.
+    void postMessage(std::string text, std::chrono::milliseconds after = {});
     // True once the modem answered the whole start-up.
     bool started() const { return started_; }
     // Messages sent and their "OK" received.
@@ -87,7 +76,11 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::string> posted_;
+    struct Posted {
+        std::chrono::steady_clock::time_point due;
+        std::string text;
+    };
+    std::deque<Posted> posted_;
     std::vector<GsmLogLine> log_;
 };
 

@@ -1,39 +1,15 @@
 #include "sim/vx310sim/MessageChannel.h"
 
+#include "sim/vx310sim/ChannelCommands.h"
 #include "sim/vx310sim/ControllerLanguage.h"
 #include "sim/vx310sim/Device.h"
 #include "sim/vx310sim/TextDialogue.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <sstream>
 
 namespace vxsim {
 namespace {
-
-constexpr const char* kContinues = " ...jatkuu...";
-// The 1-based position of a closing "jatkuu", at least: one before it would be read as the
-// opening marker of a continued part.
-constexpr size_t kContinuesFrom = 101;
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool startsWithNoCase(const std::string& text, const std::string& head) {
-    return text.size() >= head.size() && upper(text.substr(0, head.size())) == upper(head);
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.front() == ' ')
-        s.erase(s.begin());
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 // The controller's letters of a frame's text (ü too) and, for answers, the codes of the other
 // character set that some controllers use.
@@ -211,215 +187,6 @@ bool writeProgramVariable(DeviceState& d, uint8_t address, uint8_t variable, con
     return true;
 }
 
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
-}
-
-// "word" after `n` words of `text`, the rest of the text as written.
-std::string afterWords(const std::string& text, size_t n) {
-    size_t at = 0;
-    for (size_t i = 0; i < n; ++i) {
-        at = text.find_first_not_of(' ', at);
-        at = text.find(' ', at);
-        if (at == std::string::npos)
-            return "";
-    }
-    const size_t start = text.find_first_not_of(' ', at);
-    return start == std::string::npos ? "" : text.substr(start);
-}
-
-struct StateWord {
-    const char* word;
-    uint8_t code;
-};
-constexpr StateWord kStateWords[] = {
-    {"OFF", 0},  {"PUOLI", 50}, {"ON", 100}, {"MA", 246}, {"TI", 247}, {"KE", 248},
-    {"TO", 249}, {"PE", 250},   {"LA", 251}, {"SU", 252}, {"EP", 253}, {"AUTO", 254},
-};
-
-std::optional<uint8_t> stateCode(const std::string& word) {
-    for (const StateWord& s : kStateWords)
-        if (upper(word) == s.word)
-            return s.code;
-    return std::nullopt;
-}
-
-// "(#1) Q1 24.12 06:00 ON/25.12 EP/" into the exception rows 0-4 or 5-9 of the program.
-std::string exceptionCalendar(DeviceState& d, const std::string& arguments) {
-    const std::string head = "POIK.KALENTERI: ";
-    const std::vector<std::string> w = words(arguments);
-    if (w.size() < 2 || (w[0] != "(#1)" && w[0] != "(#2)"))
-        return head + "Virhe! " + arguments;
-    const size_t first = w[0] == "(#1)" ? 0 : 5;
-    SimTimeProgram* p = nullptr;
-    if (w[1].size() == 2 && (w[1][0] == 'Q' || w[1][0] == 'q') && w[1][1] >= '1' && w[1][1] <= '9')
-        p = d.controller.findTimeProgram(w[1][1] - '0');
-    if (!p)
-        return head + "Virhe! " + w[1];
-    std::array<SimTimeRow, 5> rows{};
-    size_t used = 0;
-    std::istringstream entries(afterWords(arguments, 2));
-    for (std::string entry; std::getline(entries, entry, '/');) {
-        const std::vector<std::string> f = words(entry);
-        if (f.empty())
-            continue;
-        SimTimeRow r;
-        int day = 0;
-        int month = 0;
-        int hour = 0;
-        int minute = 0;
-        char end = 0;
-        const bool dateOk = std::sscanf(f[0].c_str(), "%d.%d%c", &day, &month, &end) == 2 &&
-                            day >= 1 && day <= 31 && month >= 1 && month <= 12;
-        const std::optional<uint8_t> state = stateCode(f.back());
-        const bool timed = state && (*state < 246 || *state > 253);
-        const bool timeOk =
-            !timed ||
-            (f.size() == 3 && std::sscanf(f[1].c_str(), "%d:%d%c", &hour, &minute, &end) == 2 &&
-             hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59);
-        if (!dateOk || !state || !timeOk || (!timed && f.size() != 2) || used == rows.size())
-            return head + "Virhe! " + trimmed(entry);
-        r.day = uint8_t(day);
-        r.month = uint8_t(month);
-        r.hour = timed ? uint8_t(hour) : kUnusedByte;
-        r.minute = timed ? uint8_t(minute) : kUnusedByte;
-        r.state = *state;
-        rows[used++] = r;
-    }
-    std::copy(rows.begin(), rows.end(), p->exceptions.begin() + static_cast<long>(first));
-    return head + "OK";
-}
-
-// "*SYS ..." requests: the function type of a time program, two parameters, the bus devices.
-std::vector<std::string> systemCommand(DeviceState& d, uint8_t, const std::string& arguments) {
-    const std::string request = trimmed(arguments);
-    const std::string u = upper(request);
-    if (startsWithNoCase(request, "IARC QV ")) {
-        const std::string id = trimmed(request.substr(8));
-        SimTimeProgram* p = nullptr;
-        if (id.size() == 2 && (id[0] == 'Q' || id[0] == 'q') && id[1] >= '1' && id[1] <= '9')
-            p = d.controller.findTimeProgram(id[1] - '0');
-        if (!p)
-            return {"IARC QV " + id + ": Virhe!"};
-        return {"IARC QV " + p->id() + ": " + std::to_string(p->type)};
-    }
-    if (u == "PAR RD 10")
-        return {"PAR 10: " + d.controller.ownerName};
-    if (u == "PAR RD 8")
-        return {"PAR 8: " + d.controller.ownerAddress};
-    if (startsWithNoCase(request, "PAR RD "))
-        return {"PAR Virhe! " + request.substr(7)};
-    if (startsWithNoCase(request, "485 INFO ")) {
-        const std::string id = trimmed(request.substr(9));
-        const SimBusDevice* device = d.controller.findBusDevice(id);
-        if (!device)
-            return {"Virhe! *SYS: 485 INFO " + id + ": Ei k\xE4yt\xF6ss\xE4"};
-        char address[8];
-        std::snprintf(address, sizeof address, "%02d", device->address);
-        return {"*SYS: 485 INFO " + device->id + ": Addr=" + address + " Name=<" + device->name +
-                "> " + device->model};
-    }
-    return {"Virhe! Tuntematon komento"};
-}
-
-std::vector<std::string> restart(DeviceState& d, uint8_t, const std::string&) {
-    for (SimTimeProgram& p : d.controller.timePrograms) {
-        if (p.pendingMode)
-            p.mode = *p.pendingMode;
-        if (p.pendingTimer)
-            p.timer = *p.pendingTimer;
-        p.pendingMode.reset();
-        p.pendingTimer.reset();
-    }
-    ++d.controller.restarts;
-    return {"CRES: OK"};
-}
-
-std::vector<std::string> clockCommand(DeviceState& d, uint8_t, const std::string& arguments) {
-    const std::string rest = trimmed(arguments);
-    if (rest.empty())
-        return {"KELLONAIKA: " + d.controller.clockText()};
-    if (rest[0] != ':')
-        return {"KELLONAIKA: Virhe!"};
-    return {d.controller.setClock(rest.substr(1))
-                ? "KELLONAIKA: Muutettu"
-                : "KELLONAIKA: Virhe! " + trimmed(rest.substr(1))};
-}
-
-std::vector<std::string> timeProgramList(DeviceState& d, uint8_t, const std::string&) {
-    const std::string head = "AIKAOHJAUKSET: ";
-    if (d.controller.timePrograms.empty())
-        return {head + "Ei aikaohjauksia"};
-    std::vector<std::string> entries;
-    for (const SimTimeProgram& p : d.controller.timePrograms)
-        entries.push_back(p.id() + " " + p.name + "=" + p.stateWord);
-    if (!d.controller.channel.extraNames.empty())
-        entries.push_back(d.controller.channel.extraNames);
-    return answerInParts(head, entries, d.controller.channel.partLength);
-}
-
-// The bus devices' identifiers, "/" between them.
-std::vector<std::string> busDeviceList(DeviceState& d, uint8_t, const std::string&) {
-    const std::string head = "LAITTEET: ";
-    if (d.controller.busDevices.empty())
-        return {head + "Ei laitteita"};
-    std::vector<std::string> entries;
-    for (const SimBusDevice& device : d.controller.busDevices)
-        entries.push_back(device.id + (&device == &d.controller.busDevices.back() ? "" : "/"));
-    return answerInParts(head, entries, d.controller.channel.partLength);
-}
-
-std::vector<std::string> exceptionCalendarCommand(DeviceState& d, uint8_t,
-                                                  const std::string& arguments) {
-    const std::string rest = trimmed(arguments);
-    if (rest.empty() || rest[0] != ':')
-        return {"POIK.KALENTERI: Virhe! " + rest};
-    return {exceptionCalendar(d, rest.substr(1))};
-}
-
-using ChannelHandler = std::vector<std::string> (*)(DeviceState&, uint8_t, const std::string&);
-
-struct ChannelKeyword {
-    const char* word;
-    bool needsCode; // without the service code the answer is "Virhe! Huoltokoodi"
-    ChannelHandler answer;
-};
-
-// Longer words before their beginnings.
-const ChannelKeyword kChannelKeywords[] = {
-    {"AIKAOHJAUKSET", false, timeProgramList},
-    {"KELLONAIKA", false, clockCommand},
-    {"LAITTEET", false, busDeviceList},
-    {"POIK.KALENTERI", true, exceptionCalendarCommand},
-    {"*SYS", true, systemCommand},
-    {"CRES", true, restart},
-};
-
-// The keyword a request starts with (followed by its end, a blank or ':').
-const ChannelKeyword* keywordOf(const std::string& request, std::string* arguments) {
-    for (const ChannelKeyword& k : kChannelKeywords) {
-        const std::string word = k.word;
-        if (!startsWithNoCase(request, word))
-            continue;
-        if (request.size() > word.size() && request[word.size()] != ' ' &&
-            request[word.size()] != ':')
-            continue;
-        *arguments = request.substr(word.size());
-        return &k;
-    }
-    return nullptr;
-}
-
-bool allDigits(const std::string& word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
-}
-
 } // namespace
 
 bool isChannelVariable(uint8_t v) {
@@ -428,52 +195,10 @@ bool isChannelVariable(uint8_t v) {
            v == kMessageOutStatusVariable || v == kMessageInVariable || v == kMessageOutVariable;
 }
 
-std::vector<std::string> answerInParts(const std::string& head,
-                                       const std::vector<std::string>& entries, size_t partLength) {
-    std::vector<std::string> parts;
-    const std::string marker = kContinues;
-    std::string part = head;
-    bool empty = true;
-    for (const std::string& entry : entries) {
-        const std::string piece = (empty ? "" : " ") + entry;
-        const bool last = &entry == &entries.back();
-        const size_t reserve = last ? 0 : marker.size();
-        if (!empty && part.size() + piece.size() + reserve > partLength) {
-            // "jatkuu" starts 5 characters into the marker.
-            if (part.size() + 5 < kContinuesFrom)
-                part.resize(kContinuesFrom - 5, ' ');
-            parts.push_back(part + marker);
-            part = head + entry;
-            empty = false;
-            continue;
-        }
-        part += piece;
-        empty = false;
-    }
-    parts.push_back(part.substr(0, partLength));
-    return parts;
-}
-
-std::vector<std::string> channelCommandAnswer(DeviceState& d, uint8_t address,
-                                              const std::string& command) {
-    const std::vector<std::string> w = words(command);
-    if (w.empty() || w[0] != deviceIdentifier(d, address))
-        return {};
-    std::string request = afterWords(command, 1);
-    bool codeGiven = false;
-    if (w.size() >= 2 && w[1] == serviceCode(d, address)) {
-        codeGiven = true;
-        request = afterWords(command, 2);
-    } else if (w.size() >= 2 && allDigits(w[1])) {
-        return {"Virhe! Huoltokoodi"};
-    }
-    std::string arguments;
-    const ChannelKeyword* keyword = keywordOf(request, &arguments);
-    if (!keyword)
-        return {"Virhe! Tuntematon komento"};
-    if (keyword->needsCode && !codeGiven)
-        return {"Virhe! Huoltokoodi"};
-    return keyword->answer(d, address, arguments);
+void postChannelMessage(DeviceState& d, uint8_t address, const std::string& text) {
+    ChannelState& c = channelOf(d, address);
+    c.waiting.push_back(frameOf(text, d.controller.channel));
+    c.alarms.push_back(text);
 }
 
 std::optional<Bytes> channelRead(DeviceState& d, uint8_t address, uint8_t variable) {

@@ -15,16 +15,7 @@
 //       9 (0, state); 29 bytes for the 14 weekly rows, 21 for the 10 rows of parts 1 and 2;
 //       7 is not used for part 1
 //
-// Commands on the channel are "<identifier> [<code>] <words>": another identifier is not
-// answered, a wrong code is refused with "Virhe! Huoltokoodi", and so is a missing one where the
-// words change or reveal the controller's setup. The words: "AIKAOHJAUKSET", "LAITTEET" (the
-// bus devices' identifiers, "/" between them, or "Ei laitteita"), "*SYS 485 INFO <id>" ("*SYS:
-// 485 INFO <id>: Addr=07 Name=<name> VX-221"), "*SYS IARC QV Qn", "*SYS PAR RD 10" and "8",
-// "POIK.KALENTERI: (#1)/(#2) Qn <rows>", "CRES" and "KELLONAIKA[: dd.mm.yyyy hh:mm]". An
-// answer longer than a part goes in several, each but the last ending in " ...jatkuu..." whose
-// "jatkuu" starts after character 100 (one that starts earlier opens a continued part). On firmware
-// up to 2.3.0 a written mode or timer takes effect only with "CRES". A slave listed among the bus
-// devices answers at its address under its own identifier.
+// Commands on the channel and their answers: ChannelCommands.h.
 //
 // The scenario's [Channel] section (all optional):
 //   Busy=0           97 never reads FF
@@ -75,8 +66,9 @@ struct ChannelSettings {
 
 // What one bus address's channel holds.
 struct ChannelState {
-    std::deque<Bytes> waiting; // frames for the PC, first one first
-    uint8_t program = 0;       // selected by variable 5 (0: none yet)
+    std::deque<Bytes> waiting;       // frames for the PC, first one first
+    std::vector<std::string> alarms; // the messages the controller sent on its own, in order
+    uint8_t program = 0;             // selected by variable 5 (0: none yet)
     uint8_t part = 0;
 };
 
@@ -91,19 +83,11 @@ bool isChannelVariable(uint8_t variable);
 // The answer of a read or write of a channel or time-program variable. Nothing: an error answer.
 // A write that the PC will not see answered (`delivered` false) changes nothing.
 std::optional<Bytes> channelRead(DeviceState& device, uint8_t busAddress, uint8_t variable);
+
+// A message the controller sends on its own (an alarm, Windows-1252): queued for the PC like an
+// answer's part and kept among the address's alarms.
+void postChannelMessage(DeviceState& device, uint8_t busAddress, const std::string& text);
 bool channelWrite(DeviceState& device, uint8_t busAddress, uint8_t variable, const Bytes& data,
                   bool delivered);
-
-// The answer parts of one channel command (Windows-1252, before the letter map); none when the
-// command is not answered.
-std::vector<std::string> channelCommandAnswer(DeviceState& device, uint8_t busAddress,
-                                              const std::string& command);
-
-// Splits "<head><entries joined by blanks>" into parts of at most `partLength` characters at
-// entry boundaries; every part starts with the head and every part but the last ends in
-// " ...jatkuu..." with its "jatkuu" after character 100 (padded with blanks), so no part is
-// longer than 160.
-std::vector<std::string> answerInParts(const std::string& head,
-                                       const std::vector<std::string>& entries, size_t partLength);
 
 } // namespace vxsim

@@ -25,6 +25,7 @@ constexpr KindName kKindNames[] = {
 
 const std::vector<std::string> kDeviceKeys{"Addresses", "Firmware", "MessageWaiting"};
 const std::vector<std::string> kSerialKeys{"Baud"};
+const std::vector<std::string> kGsmKeys{"Number", "OverlongLine", "UnquotedSend"};
 const std::vector<std::string> kFaultKeys{"Kind",         "Address", "Variable",
                                           "Command",      "Skip",    "Count",
                                           "Milliseconds", "Bytes",   "AnswerCommand"};
@@ -177,6 +178,50 @@ public:
         return true;
     }
 
+    bool alarms(Scenario& s) {
+        const std::string section = "Alarms";
+        for (const std::string& key : profile_.keys(section)) {
+            const std::string text = *get(section, key);
+            const auto blank = text.find(' ');
+            const auto second = blank == std::string::npos ? blank : text.find(' ', blank + 1);
+            auto address = parseNumber(text.substr(0, blank), 255);
+            auto seconds = second == std::string::npos
+                               ? std::nullopt
+                               : parseNumber(text.substr(blank + 1, second - blank - 1), 86400);
+            const std::string message =
+                second == std::string::npos ? std::string() : trim(text.substr(second + 1));
+            if (!address || !seconds || message.empty()) {
+                return fail(section, key + "=" + text +
+                                         ": not <bus address> <seconds after the start> <text>");
+            }
+            if (message.size() > 160) {
+                return fail(section, key + ": longer than 160 characters");
+            }
+            s.alarms.push_back(ScenarioAlarm{static_cast<uint8_t>(*address),
+                                             std::chrono::seconds(*seconds), message});
+        }
+        return true;
+    }
+
+    bool gsm(Scenario& s) {
+        const std::string section = "Gsm";
+        if (!checkKeys(section, kGsmKeys)) {
+            return false;
+        }
+        if (auto text = get(section, "Number")) {
+            s.gsm.number = trim(*text);
+        }
+        unsigned overlong = s.gsm.overlongLine ? 1 : 0;
+        unsigned unquoted = s.gsm.unquotedSend ? 1 : 0;
+        if (!number(section, "OverlongLine", 1, overlong) ||
+            !number(section, "UnquotedSend", 1, unquoted)) {
+            return false;
+        }
+        s.gsm.overlongLine = overlong != 0;
+        s.gsm.unquotedSend = unquoted != 0;
+        return true;
+    }
+
     static uint16_t dataIndex(unsigned long address, unsigned long variable) {
         return static_cast<uint16_t>(address * 256 + variable);
     }
@@ -307,6 +352,10 @@ std::optional<Scenario> Scenario::load(const std::string& path, std::string* err
             ok = reader.serial(s);
         } else if (name == "VALUES") {
             ok = reader.values(s);
+        } else if (name == "ALARMS") {
+            ok = reader.alarms(s);
+        } else if (name == "GSM") {
+            ok = reader.gsm(s);
         } else if (name.rfind("FAULT", 0) == 0) {
             ok = reader.fault(section, s);
         } else if (isControllerSection(section)) {

@@ -19,6 +19,17 @@
 //   0.120=ABC123              the value's bytes as written (Windows-1252)
 //   3.12=hex:01 02 FF         or hex bytes after "hex:"
 //
+//   [Alarms]                  messages the controller sends on its own: <bus address>
+//   1=0 30 Palovaroitin M8    <seconds after the start> <text>; queued on that address's
+//                             message channel once due (and by SMS at address 0, with a GSM
+//                             modem cable)
+//
+//   [Gsm]                     the GSM modem cable (--gsm-com), all optional:
+//   Number=+358401234567      the number the controller sends its messages to
+//   OverlongLine=0            1: after the start-up, one line of 257 bytes with no end
+//   UnquotedSend=0            1: the first message goes with AT+CMGS=<number> (no quotes, no
+//                             '>' awaited)
+//
 //   [Fault <name>]            any number of sections whose names begin with "Fault"; each one
 //   Kind=Delay                is a fault of one kind (below), applied in file order
 //   Address=3                 only requests to this bus address (default: any)
@@ -72,6 +83,20 @@ struct Fault {
 const char* faultKindName(FaultKind kind);
 std::optional<FaultKind> faultKindFromName(const std::string& name);
 
+struct ScenarioAlarm {
+    uint8_t busAddress = 0;
+    std::chrono::seconds after{0}; // after the simulator's start
+    std::string text;
+    bool operator==(const ScenarioAlarm&) const = default;
+};
+
+struct GsmSettings {
+    std::string number = "+358401234567";
+    bool overlongLine = false;
+    bool unquotedSend = false;
+    bool operator==(const GsmSettings&) const = default;
+};
+
 struct Scenario {
     std::set<uint8_t> busAddresses{0};
     std::string firmwareText = "VX-310 2.4.9";
@@ -79,6 +104,8 @@ struct Scenario {
     unsigned baud = 0; // 0: no wire timing
     std::vector<std::pair<uint16_t, Bytes>> values;
     std::vector<Fault> faults;
+    std::vector<ScenarioAlarm> alarms;
+    GsmSettings gsm;
     // The controller's own sections (ControllerState.h); Firmware above is its type/version.
     ControllerState controller;
 

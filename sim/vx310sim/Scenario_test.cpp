@@ -65,7 +65,14 @@ TEST_F(ScenarioTest, ReadsEverySection) {
                                   "AnswerCommand=83\r\n"
                                   "[Fault noise]\r\n"
                                   "Kind=Noise\r\n"
-                                  "Bytes=AA 02\r\n"),
+                                  "Bytes=AA 02\r\n"
+                                  "[Alarms]\r\n"
+                                  "1=3 90 H\xC4LYTYS: Ovi auki\r\n"
+                                  "2=0 0 Palo\r\n"
+                                  "[Gsm]\r\n"
+                                  "Number=+358409999999\r\n"
+                                  "OverlongLine=1\r\n"
+                                  "UnquotedSend=1\r\n"),
                             &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->busAddresses, (std::set<uint8_t>{0, 3, 17}));
@@ -91,6 +98,9 @@ TEST_F(ScenarioTest, ReadsEverySection) {
     EXPECT_EQ(error2.count, 2u);
     EXPECT_EQ(error2.answerCommand, 0x83);
     EXPECT_EQ(s->faults[2].noise, (Bytes{0xAA, 0x02}));
+    EXPECT_EQ(s->alarms,
+              (std::vector<ScenarioAlarm>{{3, 90s, "H\xC4LYTYS: Ovi auki"}, {0, 0s, "Palo"}}));
+    EXPECT_EQ(s->gsm, (GsmSettings{"+358409999999", true, true}));
 }
 
 TEST_F(ScenarioTest, FaultsMatchTheirRequests) {
@@ -129,6 +139,11 @@ TEST_F(ScenarioTest, NamesWhatIsWrong) {
         {"[Fault 1]\nKind=Delay\nMilliseconds=-5\n", "Milliseconds=-5"},
         {"[Faults]\nKind=Delay\nTimes=3\n", "unknown key \"Times\""},
         {"[Extra]\nKey=1\n", "[Extra] unknown section"},
+        {"[Alarms]\n1=0 Palo\n", "1=0 Palo: not <bus address> <seconds"},
+        {"[Alarms]\n1=300 5 Palo\n", "1=300 5 Palo"},
+        {"[Alarms]\n1=0 5\n", "1=0 5: not"},
+        {"[Gsm]\nOverlongLine=yes\n", "OverlongLine=yes"},
+        {"[Gsm]\nNumbr=+358\n", "unknown key \"Numbr\""},
     };
     for (const Case& c : cases) {
         std::string error;

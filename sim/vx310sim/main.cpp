@@ -118,14 +118,19 @@ int main(int argc, char** argv) {
         if (gsmCom == com) {
             return usageError("--gsm-com must differ from --com");
         }
-        gsm = std::make_unique<vxsim::GsmCable>(simulator.device(),
-                                                vxsim::GsmSettings::fromScenarioFile(scenarioPath));
+        gsm = std::make_unique<vxsim::GsmCable>(simulator.device(), scenario.gsm);
         if (!gsm->start(devices, gsmCom, &error)) {
             std::cerr << "vx310sim: " << error << "\n";
             return 1;
         }
         std::cout << "vx310sim: GSM modem cable on " << gsm->slavePath() << " as COM" << gsmCom
                   << std::endl;
+        // The master's alarms go by SMS as well.
+        for (const vxsim::ScenarioAlarm& alarm : scenario.alarms) {
+            if (alarm.busAddress == 0) {
+                gsm->postMessage(alarm.text, alarm.after);
+            }
+        }
     }
 
     int signal = 0;
