@@ -1,7 +1,6 @@
 // The VX310Scheduler program itself, started from a private copy of the suite.
 
-#include "common/ClientConnection.h"
-#include "common/HubProtocol.h"
+#include "common/testing/HubProbe.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestFolders.h"
 
@@ -13,21 +12,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-bool ErrorLineContains(vxtest::RunningProgram& program, const std::string& text) {
-    for (const std::string& line : program.errorLines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
-        if (condition())
-            return true;
-    return condition();
-}
 
 TEST(SchedulerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     vxtest::SuiteCopy copy("scheduler-program");
@@ -42,7 +26,7 @@ TEST(SchedulerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
         first.start(copy.program("TimePrograms/VX310Scheduler"), arguments, options, &error))
         << error;
     // The hub message is up: the first copy runs and holds its claim.
-    ASSERT_TRUE(WaitFor([&] { return ErrorLineContains(first, "Serveri"); }, 20s))
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return first.errorLineContains("Serveri"); }, 20s))
         << first.transcript();
 
     vxtest::RunningProgram second;
@@ -56,39 +40,26 @@ TEST(SchedulerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     EXPECT_TRUE(first.running());
 }
 
-platform::ProcessOptions Offscreen() {
-    platform::ProcessOptions options;
-    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
-    return options;
-}
-
-// The hub's count of registered programs, or empty when it does not answer.
-std::string HubClients(int port) {
-    TClientConnection probe("localhost", port);
-    std::string count;
-    if (!probe.Connect() || !probe.GetDATA(CLIENTS, count))
-        return {};
-    return count.substr(0, count.find('\0'));
-}
-
 TEST(SchedulerProgram, ALauncherStartRegistersWithTheRunningHubAndLeavesItRunning) {
     vxtest::SuiteCopy copy("scheduler-launch");
     vxtest::RunningProgram hub;
     std::string error;
-    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, Offscreen(), &error)) << error;
-    ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == "0"; }, 20s))
+    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, vxtest::OffscreenTraced(), &error))
+        << error;
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return vxtest::HubClientCount(copy.hubPort()) == 0; }, 20s))
         << hub.transcript();
     {
         // As the hub's launcher starts it.
         vxtest::RunningProgram scheduler;
         ASSERT_TRUE(scheduler.start(copy.program("TimePrograms/VX310Scheduler"),
-                                    {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"}, Offscreen(),
-                                    &error))
+                                    {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"},
+                                    vxtest::OffscreenTraced(), &error))
             << error;
-        ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == "1"; }, 20s))
+        ASSERT_TRUE(
+            vxtest::WaitUntil([&] { return vxtest::HubClientCount(copy.hubPort()) == 1; }, 20s))
             << scheduler.transcript();
         EXPECT_TRUE(scheduler.running());
-        EXPECT_FALSE(ErrorLineContains(scheduler, "Serveri")) << scheduler.transcript();
+        EXPECT_FALSE(scheduler.errorLineContains("Serveri")) << scheduler.transcript();
         scheduler.signal(SIGTERM);
         ASSERT_TRUE(scheduler.wait(20s));
     }

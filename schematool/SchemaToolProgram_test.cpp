@@ -3,7 +3,7 @@
 // longer than two of the hub's liveness windows while the hub, started hidden, has this program
 // as its only client.
 
-#include "common/ClientConnection.h"
+#include "common/testing/HubProbe.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "schematool/TMainForm.h"
@@ -28,64 +28,36 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-bool ErrorLineContains(vxtest::RunningProgram& program, const std::string& text) {
-    for (const std::string& line : program.errorLines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms))
-        if (condition())
-            return true;
-    return condition();
-}
-
-platform::ProcessOptions Offscreen() {
-    platform::ProcessOptions options;
-    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
-    return options;
-}
-
-// The hub's count of registered clients, read by a client that does not register; -1 when no
-// hub answers.
-int HubClients(int port) {
-    TClientConnection probe("localhost", static_cast<uint16_t>(port));
-    std::string count;
-    if (!probe.Connect() || !probe.GetDATA(CLIENTS, count))
-        return -1;
-    return std::atoi(count.c_str());
-}
-
 const char* kTool = "XmlTemplateConfigurator/VX310SchemaTool";
 
 TEST(SchemaToolProgram, ALauncherStartRegistersWithTheRunningHubAndASecondStartEnds) {
     vxtest::SuiteCopy copy("schema-launch");
     vxtest::RunningProgram hub;
     std::string error;
-    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, Offscreen(), &error)) << error;
-    ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == 0; }, 20s)) << hub.transcript();
+    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, vxtest::OffscreenTraced(), &error))
+        << error;
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return vxtest::HubClientCount(copy.hubPort()) == 0; }, 20s))
+        << hub.transcript();
 
     // As the launcher starts it; the arguments are not read.
     vxtest::RunningProgram tool;
     ASSERT_TRUE(tool.start(copy.program(kTool), {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"},
-                           Offscreen(), &error))
+                           vxtest::OffscreenTraced(), &error))
         << error;
-    ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == 1; }, 20s)) << tool.transcript();
-    EXPECT_FALSE(ErrorLineContains(tool, "MessageBox")) << tool.transcript();
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return vxtest::HubClientCount(copy.hubPort()) == 1; }, 20s))
+        << tool.transcript();
+    EXPECT_FALSE(tool.errorLineContains("MessageBox")) << tool.transcript();
 
     vxtest::RunningProgram second;
     ASSERT_TRUE(second.start(copy.program(kTool), {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"},
-                             Offscreen(), &error))
+                             vxtest::OffscreenTraced(), &error))
         << error;
     const auto status = second.wait(20s);
     ASSERT_TRUE(status) << second.transcript();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
     EXPECT_TRUE(tool.running());
-    EXPECT_EQ(HubClients(copy.hubPort()), 1) << "the second start never registered";
+    EXPECT_EQ(vxtest::HubClientCount(copy.hubPort()), 1) << "the second start never registered";
 
     tool.signal(SIGTERM);
     ASSERT_TRUE(tool.wait(20s));
@@ -97,13 +69,13 @@ TEST(SchemaToolProgram, WithoutAHubItSaysSoAndStartsNone) {
     vxtest::RunningProgram tool;
     std::string error;
     ASSERT_TRUE(tool.start(copy.program(kTool), {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"},
-                           Offscreen(), &error))
+                           vxtest::OffscreenTraced(), &error))
         << error;
-    ASSERT_TRUE(
-        WaitFor([&] { return ErrorLineContains(tool, "Serveriyhteyden muodostaminen"); }, 30s))
+    ASSERT_TRUE(vxtest::WaitUntil(
+        [&] { return tool.errorLineContains("Serveriyhteyden muodostaminen"); }, 30s))
         << tool.transcript();
     EXPECT_TRUE(tool.running()) << "no error ends the program";
-    EXPECT_EQ(HubClients(copy.hubPort()), -1) << "the tool never starts the hub";
+    EXPECT_EQ(vxtest::HubClientCount(copy.hubPort()), -1) << "the tool never starts the hub";
 }
 
 // The controller answers each read of the program points (variables 71 to 85) 1.6 s late, so
@@ -137,8 +109,10 @@ TEST(SchemaToolKeepAlive, AFetchLongerThanTheHubsWindowsKeepsAHiddenHubUp) {
     ASSERT_TRUE(controller.start(simulator, &error)) << error;
 
     vxtest::RunningProgram hub;
-    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {"hidden"}, Offscreen(), &error)) << error;
-    ASSERT_TRUE(WaitFor([&] { return HubClients(copy.hubPort()) == 0; }, 20s)) << hub.transcript();
+    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {"hidden"}, vxtest::OffscreenTraced(), &error))
+        << error;
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return vxtest::HubClientCount(copy.hubPort()) == 0; }, 20s))
+        << hub.transcript();
 
     std::vector<QString> messages;
     platform::ui::ScopedAnswerer recorder([&](const platform::ui::MessageRequest& r) {
@@ -152,7 +126,7 @@ TEST(SchemaToolKeepAlive, AFetchLongerThanTheHubsWindowsKeepsAHiddenHubUp) {
     TMainForm window(options);
     window.Start();
     ASSERT_FALSE(window.clientId.isEmpty());
-    ASSERT_EQ(HubClients(copy.hubPort()), 1);
+    ASSERT_EQ(vxtest::HubClientCount(copy.hubPort()), 1);
 
     const auto started = std::chrono::steady_clock::now();
     window.FromHwBtnClick();
@@ -166,7 +140,7 @@ TEST(SchemaToolKeepAlive, AFetchLongerThanTheHubsWindowsKeepsAHiddenHubUp) {
     EXPECT_EQ(window.PageControl1->currentWidget(), window.TabSheet_Modbus);
     EXPECT_TRUE(window.Tallenna1->isEnabled());
     EXPECT_TRUE(hub.running()) << hub.transcript();
-    EXPECT_EQ(HubClients(copy.hubPort()), 1) << "still registered";
+    EXPECT_EQ(vxtest::HubClientCount(copy.hubPort()), 1) << "still registered";
 }
 
 } // namespace

@@ -13,27 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool ErrorLineContains(vxtest::RunningProgram& program, const std::string& text) {
-    for (const std::string& line : program.errorLines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
-        if (condition())
-            return true;
-    return condition();
-}
-
-platform::ProcessOptions Offscreen() {
-    platform::ProcessOptions options;
-    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
-    return options;
-}
-
 bool HubAnswers(int port) {
     TClientConnection probe("localhost", port);
     return probe.Connect();
@@ -46,13 +25,15 @@ TEST(TunerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     const std::vector<std::string> arguments = {"host=nohub.invalid", "launch=manager"};
     vxtest::RunningProgram first;
     std::string error;
-    ASSERT_TRUE(first.start(copy.program("Settings/VX310Tuner"), arguments, Offscreen(), &error))
+    ASSERT_TRUE(first.start(copy.program("Settings/VX310Tuner"), arguments,
+                            vxtest::OffscreenTraced(), &error))
         << error;
-    ASSERT_TRUE(WaitFor([&] { return ErrorLineContains(first, "Server not found"); }, 20s))
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return first.errorLineContains("Server not found"); }, 20s))
         << first.transcript();
 
     vxtest::RunningProgram second;
-    ASSERT_TRUE(second.start(copy.program("Settings/VX310Tuner"), arguments, Offscreen(), &error))
+    ASSERT_TRUE(second.start(copy.program("Settings/VX310Tuner"), arguments,
+                             vxtest::OffscreenTraced(), &error))
         << error;
     const auto status = second.wait(20s);
     ASSERT_TRUE(status) << second.transcript();
@@ -65,19 +46,21 @@ TEST(TunerProgram, ALauncherStartRegistersWithTheRunningHubAndLeavesItRunning) {
     vxtest::SuiteCopy copy("tuner-launch");
     vxtest::RunningProgram hub;
     std::string error;
-    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, Offscreen(), &error)) << error;
-    ASSERT_TRUE(WaitFor([&] { return HubAnswers(copy.hubPort()); }, 20s)) << hub.transcript();
+    ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, vxtest::OffscreenTraced(), &error))
+        << error;
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return HubAnswers(copy.hubPort()); }, 20s))
+        << hub.transcript();
     {
         // As the hub's launcher starts it.
         vxtest::RunningProgram tuner;
         ASSERT_TRUE(tuner.start(copy.program("Settings/VX310Tuner"),
-                                {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"}, Offscreen(),
-                                &error))
+                                {"HOST=localhost", "LANG=FIN", "LAUNCH=Manager"},
+                                vxtest::OffscreenTraced(), &error))
             << error;
-        ASSERT_TRUE(WaitFor([&] { return ErrorLineContains(tuner, "Taimeri"); }, 20s))
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return tuner.errorLineContains("Taimeri"); }, 20s))
             << tuner.transcript();
-        EXPECT_TRUE(ErrorLineContains(tuner, "ID haettu: ID01")) << tuner.transcript();
-        EXPECT_FALSE(ErrorLineContains(tuner, "Server not found"));
+        EXPECT_TRUE(tuner.errorLineContains("ID haettu: ID01")) << tuner.transcript();
+        EXPECT_FALSE(tuner.errorLineContains("Server not found"));
         tuner.signal(SIGTERM);
         ASSERT_TRUE(tuner.wait(20s));
     }

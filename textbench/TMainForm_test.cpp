@@ -740,14 +740,10 @@ void TextBenchSlaves::Slaves(bool hub) {
 TEST(TextBenchProgram, ASecondStartAsksTheFirstToTheFrontAndEnds) {
     vxtest::SuiteCopy copy("textbench-program");
     copy.setIni("VX310TextBench/VX310TextBench.INI", "Settings", "StartInquiry", "1");
-    platform::ProcessOptions options;
-    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
+    const platform::ProcessOptions options = vxtest::OffscreenTraced();
     const std::vector<std::string> arguments = {"LAUNCH=Manager"};
     const auto shown = [](vxtest::RunningProgram& p) {
-        for (const std::string& line : p.errorLines())
-            if (line.find("main window shown") != std::string::npos)
-                return true;
-        return false;
+        return p.errorLineContains("main window shown");
     };
     vxtest::RunningProgram first;
     std::string error;

@@ -40,12 +40,11 @@ double StartUntilShown(const std::string& program, const std::vector<std::string
     if (!p.start(program, arguments, options, &error))
         throw std::runtime_error(error);
     for (;;) {
-        for (const std::string& line : p.errorLines())
-            if (line.find("main window shown") != std::string::npos) {
-                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                p.stop();
-                return seconds;
-            }
+        if (p.errorLineContains("main window shown")) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            p.stop();
+            return seconds;
+        }
         if (Clock::now() - start > std::chrono::seconds(30) || !p.running())
             throw std::runtime_error(program + " showed no window:\n" + p.transcript());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -5,18 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace std::chrono_literals;
 
 namespace {
-
-bool ErrorLineContains(vxtest::RunningProgram& program, const std::string& text) {
-    for (const std::string& line : program.errorLines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
 
 TEST(DesignerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     vxtest::SuiteCopy copy("designer-program");
@@ -31,9 +22,8 @@ TEST(DesignerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     std::string error;
     ASSERT_TRUE(first.start(copy.program("Configurator/VX310Designer"), arguments, options, &error))
         << error;
-    for (int i = 0; i < 300 && !ErrorLineContains(first, "Yhteysvirhe"); ++i)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(ErrorLineContains(first, "Yhteysvirhe")) << first.transcript();
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return first.errorLineContains("Yhteysvirhe"); }, 6s))
+        << first.transcript();
 
     vxtest::RunningProgram second;
     ASSERT_TRUE(
@@ -43,7 +33,7 @@ TEST(DesignerProgram, SecondStartEndsWithOneAndLeavesTheFirstRunning) {
     ASSERT_TRUE(status) << second.transcript();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
-    EXPECT_FALSE(ErrorLineContains(second, "Yhteysvirhe")); // it made no window of its own
+    EXPECT_FALSE(second.errorLineContains("Yhteysvirhe")); // it made no window of its own
     EXPECT_TRUE(first.running());
 }
 

@@ -115,6 +115,14 @@ std::vector<std::string> RunningProgram::errorLines() const {
     return err_;
 }
 
+bool RunningProgram::errorLineContains(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (const std::string& line : err_)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::string RunningProgram::transcript() const {
     std::lock_guard lock(mutex_);
     std::string text;
@@ -155,6 +163,21 @@ std::optional<platform::ExitStatus> RunningProgram::stop(std::chrono::millisecon
     auto status = process_.terminate(grace);
     joinReader(std::chrono::milliseconds(2000));
     return status;
+}
+
+platform::ProcessOptions OffscreenTraced() {
+    platform::ProcessOptions options;
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "VX310_DEBUG=1"};
+    return options;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (condition())
+            return true;
+    return condition();
 }
 
 } // namespace vxtest

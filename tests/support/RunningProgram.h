@@ -38,6 +38,8 @@ public:
 
     std::vector<std::string> outputLines() const;
     std::vector<std::string> errorLines() const;
+    // Whether a line so far on standard error (where the traces go) holds `text`.
+    bool errorLineContains(const std::string& text) const;
     // Both, for failure messages.
     std::string transcript() const;
 
@@ -64,5 +66,11 @@ private:
     std::vector<std::string> err_;
     bool ended_ = false; // both pipes reached their end
 };
+
+// Options for starting one of the suite's Qt programs in a test: no display, traces on.
+platform::ProcessOptions OffscreenTraced();
+
+// Polls `condition` every 20 ms for up to `limit`; its last answer.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 } // namespace vxtest

@@ -90,6 +90,8 @@ TEST(RunningProgramTest, WaitsForLinesAndStops) {
     EXPECT_EQ(status->signal, SIGTERM);
     EXPECT_EQ(p.outputLines(), (std::vector<std::string>{"first", "ready now"}));
     EXPECT_EQ(p.errorLines(), (std::vector<std::string>{"oops"}));
+    EXPECT_TRUE(p.errorLineContains("oop"));
+    EXPECT_FALSE(p.errorLineContains("first")) << "standard output is not standard error";
 }
 
 TEST(RunningProgramTest, NoLineWhenTheOutputEnds) {
