@@ -280,6 +280,24 @@ TEST_F(SchedulerFiles, APlainSaveAfterAnOpenWritesTheOpenedFile) {
     EXPECT_TRUE(window->fileName.isEmpty());
 }
 
+TEST_F(SchedulerFiles, WindowsLettersOutsideLatin1ShowAndSaveUnchanged) {
+    // 0x80 and 0x8A are the euro sign and S with caron in Windows-1252, control codes in Latin-1.
+    FileHeader h = Header("VXA1");
+    h.Owner = "\x80uro Oy";
+    h.Address = "\x8A" "akkikuja 1";
+    std::string error;
+    ASSERT_TRUE(WriteTimeProgramFile(folder.file("w.tpv"), h, TwoPrograms(), &error)) << error;
+    OpenFile(Path("w.tpv"));
+    ASSERT_TRUE(answers.isEmpty()) << answers.join('\n').toStdString();
+    EXPECT_EQ(window->OmistajaEdit->text(), QStringLiteral("\u20ACuro Oy"));
+    EXPECT_EQ(window->OsoiteEdit->text(), QStringLiteral("\u0160akkikuja 1"));
+    window->SaveBtnClick();
+    const TimeProgramFileContents c = Read(Path("w.tpv"));
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.header.Owner, h.Owner);
+    EXPECT_EQ(c.header.Address, h.Address);
+}
+
 TEST_F(SchedulerFiles, ADamagedFileLeavesTheSetAsItWas) {
     const QString a = PlaceFile("a.tpv", "VXA1");
     OpenFile(a);

@@ -321,6 +321,68 @@ TEST(SchedulerWindow, AReadAndAWriteWithoutEditsLeaveTheControllerAsItWas) {
         EXPECT_EQ(window.programs.programs[i].Changed, 0) << i;
 }
 
+// A set opened from a file stays shown when a read finds nothing to take over.
+TEST(SchedulerWindow, AReadWithNothingToTakeKeepsTheSetShown) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no programs",
+         "[Device]\r\nFirmware=VX-310 2.4.0\r\n[Controller]\r\nDeviceId=VX01\r\n"
+         "ServiceCode=4826\r\n",
+         QStringLiteral("Aikaohjelmat: Aikaohjelmia ei käytössä.")},
+        {"firmware 2.2.9",
+         "[Device]\r\nFirmware=VX-310 2.2.9\r\n[Controller]\r\nDeviceId=VX01\r\n"
+         "ServiceCode=4826\r\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(std::string("scheduler-keep-") + (c.message.isEmpty() ? "old" : "none"));
+        rig.copy.writeFile("scenario.ini", c.scenario);
+        ASSERT_NO_FATAL_FAILURE(rig.StartController("scenario.ini"));
+        ASSERT_NO_FATAL_FAILURE(rig.StartHub());
+
+        FileHeader header;
+        SetHeaderDefaults(header);
+        TProgramSet set;
+        set.count = 1;
+        set.programs[0].Id = "Q4";
+        set.programs[0].Name = "Valaistus";
+        set.programs[0].Type = 2;
+        const std::string file = rig.copy.path("kept.tpv");
+        std::string error;
+        ASSERT_TRUE(WriteTimeProgramFile(file, header, set, &error)) << error;
+
+        Answers answers;
+        SchedulerOptions o = Options(rig.copy);
+        o.fileDialog = [&](bool, const QString&) { return QString::fromStdString(file); };
+        TMainForm window(o);
+        window.Avaa1Click();
+        ASSERT_EQ(window.programs.count, 1);
+        ASSERT_TRUE(answers.seen.isEmpty()) << answers.seen.join('\n').toStdString();
+
+        window.Haelaitteelta1Click();
+        QString caption;
+        const QString expected =
+            c.message.isEmpty()
+                ? [&] {
+                      const QString text = TMainForm::ReadFailureText(TRANSFER_OLD_FIRMWARE,
+                                                                      &caption);
+                      return caption + ": " + text;
+                  }()
+                : c.message;
+        EXPECT_EQ(answers.seen, QStringList{expected});
+        EXPECT_EQ(window.programs.count, 1);
+        EXPECT_EQ(window.programs.programs[0].Id, "Q4");
+        EXPECT_EQ(window.PageControl1->tabText(1), "Q4");
+        EXPECT_TRUE(window.PageControl1->isTabVisible(1));
+        EXPECT_EQ(window.fileName, QString::fromStdString(file)) << "still the opened file";
+    }
+}
+
 TEST(SchedulerWindow, WithoutAHubSaysSoAtStartAndAgainAtTheNextRead) {
     vxtest::SuiteCopy copy("scheduler-nohub");
     copy.setIni("TimePrograms/VX310Scheduler.INI", "SERVER", "Directory",

@@ -1,5 +1,6 @@
 #include "scheduler/TIFTimeProgram.h"
 
+#include "platform/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QKeyEvent>
@@ -10,13 +11,12 @@ namespace scheduler {
 
 namespace {
 
-// Texts are Windows-1252 bytes; the window shows them as Latin-1, which agrees on every letter
-// the controller uses.
+// The records hold Windows-1252 bytes.
 QString Text(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return platform::FromWindows1252(bytes);
 }
 std::string Bytes(const QString& text) {
-    return text.toLatin1().toStdString();
+    return platform::ToWindows1252String(text);
 }
 
 constexpr int kRowStep = 22;

@@ -2,6 +2,7 @@
 
 #include "common/ProgramSettings.h"
 #include "common/TAboutForm.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "scheduler/ConnectLayer.h"
 #include "scheduler/TConnectionForm.h"
@@ -29,13 +30,12 @@ namespace scheduler {
 
 namespace {
 
-// Texts are Windows-1252 bytes; the window shows them as Latin-1, which agrees on every letter
-// the controller uses.
+// The records hold Windows-1252 bytes.
 QString Text(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return platform::FromWindows1252(bytes);
 }
 std::string Bytes(const QString& text) {
-    return text.toLatin1().toStdString();
+    return platform::ToWindows1252String(text);
 }
 
 // The scheduler's own keys on top of the suite's common ones.
