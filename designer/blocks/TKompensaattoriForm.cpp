@@ -1,5 +1,6 @@
 #include "designer/blocks/TKompensaattoriForm.h"
 
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
@@ -171,10 +172,9 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
     StepParts s2p1 =
         step(QStringLiteral("Sivu2p1"), QStringLiteral("Lähdön valinta ja nimeäminen"));
     Sivu2p1 = s2p1.step;
-    OutputEdit = Edit(Sivu2p1, QStringLiteral("OutputEdit"));
-    OutputCB = Combo(Sivu2p1, QStringLiteral("OutputCB"));
-    s2p1.layout->addWidget(NamedList(Sivu2p1, QStringLiteral("Lähtö"), OutputEdit, OutputCB,
-                                     QStringLiteral("Lähtö:")));
+    AddNamedList(Sivu2p1, s2p1.layout, QStringLiteral("Lähtö"), OutputEdit,
+                 QStringLiteral("OutputEdit"), OutputCB, QStringLiteral("OutputCB"),
+                 QStringLiteral("Lähtö:"));
     s2p1.layout->addStretch(1);
 
     StepParts s3 = step(QStringLiteral("Sivu3"), QStringLiteral("Ohjelmallisen pisteen yksikkö"));
@@ -201,10 +201,9 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
     StepParts s5 = step(QStringLiteral("Sivu5"),
                         QStringLiteral("Kompensoitavan mittauksen kanavan nimeäminen ja valinta"));
     Sivu5 = s5.step;
-    MittausInputEdit = Edit(Sivu5, QStringLiteral("MittausInputEdit"));
-    MittausInputCB = Combo(Sivu5, QStringLiteral("MittausInputCB"));
-    s5.layout->addWidget(NamedList(Sivu5, QStringLiteral("Mittaustulo"), MittausInputEdit,
-                                   MittausInputCB, QStringLiteral("Mittaustulo:")));
+    AddNamedList(Sivu5, s5.layout, QStringLiteral("Mittaustulo"), MittausInputEdit,
+                 QStringLiteral("MittausInputEdit"), MittausInputCB,
+                 QStringLiteral("MittausInputCB"), QStringLiteral("Mittaustulo:"));
     s5.layout->addStretch(1);
 
     StepParts s6 = step(
@@ -213,10 +212,9 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
                        "Suuntaissiirron määrä asetellaan asetusarvoissa tai mikäli käyttöön on "
                        "otettu potentiometri, asetetaan suuntaissiirron määrä sillä."));
     Sivu6 = s6.step;
-    PotentiometriEdit = Edit(Sivu6, QStringLiteral("PotentiometriEdit"));
-    PotentiometriCB = Combo(Sivu6, QStringLiteral("PotentiometriCB"));
-    s6.layout->addWidget(NamedList(Sivu6, QStringLiteral("Mittaustulo"), PotentiometriEdit,
-                                   PotentiometriCB, QStringLiteral("Mittaustulo:")));
+    AddNamedList(Sivu6, s6.layout, QStringLiteral("Mittaustulo"), PotentiometriEdit,
+                 QStringLiteral("PotentiometriEdit"), PotentiometriCB,
+                 QStringLiteral("PotentiometriCB"), QStringLiteral("Mittaustulo:"));
     s6.layout->addStretch(1);
 
     StepParts s7 = step(QStringLiteral("Sivu7"),
@@ -245,10 +243,9 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
         step(QStringLiteral("Sivu9"), QStringLiteral("Käsikäyttökytkimen nimeäminen ja valinta "
                                                      "suuntaissiirrolle"));
     Sivu9 = s9.step;
-    SSKytkinEdit = Edit(Sivu9, QStringLiteral("SSKytkinEdit"));
-    SSKytkinCB = Combo(Sivu9, QStringLiteral("SSKytkinCB"));
-    s9.layout->addWidget(NamedList(Sivu9, QStringLiteral("Mittaustulo"), SSKytkinEdit, SSKytkinCB,
-                                   QStringLiteral("Mittaustulo:")));
+    AddNamedList(Sivu9, s9.layout, QStringLiteral("Mittaustulo"), SSKytkinEdit,
+                 QStringLiteral("SSKytkinEdit"), SSKytkinCB, QStringLiteral("SSKytkinCB"),
+                 QStringLiteral("Mittaustulo:"));
     s9.layout->addStretch(1);
 
     auto ledGroup = [&](QWidget* page, const QString& name, NameEdit*& edit,
@@ -284,10 +281,9 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
     StepParts s11 =
         step(QStringLiteral("Sivu11"), QStringLiteral("0-tehon kytkimen valinta ja nimeäminen"));
     Sivu11 = s11.step;
-    NollakytkinEdit = Edit(Sivu11, QStringLiteral("NollakytkinEdit"));
-    NollakytkinCB = Combo(Sivu11, QStringLiteral("NollakytkinCB"));
-    s11.layout->addWidget(NamedList(Sivu11, QStringLiteral("Mittaustulo"), NollakytkinEdit,
-                                    NollakytkinCB, QStringLiteral("Mittaustulo:")));
+    AddNamedList(Sivu11, s11.layout, QStringLiteral("Mittaustulo"), NollakytkinEdit,
+                 QStringLiteral("NollakytkinEdit"), NollakytkinCB, QStringLiteral("NollakytkinCB"),
+                 QStringLiteral("Mittaustulo:"));
     RadioGroup1 = new RadioGroup(
         QStringLiteral("Kytkimen tyyppi"),
         {QStringLiteral("Avautuva kytkin"), QStringLiteral("Sulkeutuva kytkin")}, Sivu11);
@@ -342,11 +338,7 @@ TCompensatorPages::TCompensatorPages(bool pControl, WizardButtons& buttons,
     zero.code = 33;
     zero.twoCharacterFallback = pControl;
     zeroSwitch = new InputChooser(NollakytkinCB, NollakytkinEdit, zero, Context, this);
-    const std::vector<InputChooser*> inputs{measurement, shiftPot, shiftSwitch, zeroSwitch};
-    for (InputChooser* a : inputs)
-        for (InputChooser* b : inputs)
-            if (a != b)
-                a->Exclude(b);
+    InputChooser::ExcludeEachOther({measurement, shiftPot, shiftSwitch, zeroSwitch});
 
     for (int i = 0; i < PageControl1->count(); ++i) {
         QWidget* page = PageControl1->widget(i);
@@ -486,8 +478,7 @@ bool TCompensatorPages::ZeroSwitchChosen() const {
 }
 
 bool TCompensatorPages::PotentiometerChosen() const {
-    const QString t = PotentiometriCB->currentText();
-    return !t.isEmpty() && t != NotInUse && t != NoFreeInputs;
+    return EntityCode::Chosen(PotentiometriCB->currentText());
 }
 
 bool TCompensatorPages::BelowPotentiometerVersion() const {
@@ -660,107 +651,60 @@ void TCompensatorPages::UpdateBlockDiagram(QWidget* page) {
     Diagram->update();
 }
 
-QString TCompensatorPages::InputToken(const QString& item, int code, const QString& name, bool& bus,
-                                      QString& failure) {
-    const QString busCode = BusPointCode(item, code, *PointTables, name);
-    if (busCode != NotBus) {
-        bus = true;
-        return busCode;
-    }
-    const std::optional<int> n = ExtractPointNumber(item);
-    if (!n || *n < 1 || *n > 8) {
-        failure = MissingPointMessage(item);
-        return QString();
-    }
-    PointTables->measure[static_cast<size_t>(*n - 1)].name = name;
-    return QStringLiteral("M%1").arg(*n);
-}
-
 bool TCompensatorPages::BuildFunctionEntities(PageBuild& build) {
     const QString title = TitleLabels.front()->text();
-    QString code = QStringLiteral("C");
+    EntityCode code(*PointTables, build.failure);
     if (pControl_)
-        code +=
-            title == TPKompensaattoriForm::Cooling ? QStringLiteral("F32") : QStringLiteral("F02");
+        code.Append(title == TPKompensaattoriForm::Cooling ? QStringLiteral("CF32")
+                                                           : QStringLiteral("CF02"));
     else
-        code += title == QStringLiteral("KOMPENSAATTORI") ? QStringLiteral("F01")
-                                                          : QStringLiteral("F02");
-    bool bus = false;
+        code.Append(title == QStringLiteral("KOMPENSAATTORI") ? QStringLiteral("CF01")
+                                                              : QStringLiteral("CF02"));
 
-    const std::optional<int> out = ExtractPointNumber(OutputCB->currentText());
-    const bool program = LahdonTyyppiRG->ItemIndex() == 1;
-    if (!out || *out < 1 || *out > (program ? Tables::kOPointCount : 2)) {
-        build.failure = MissingPointMessage(OutputCB->currentText());
+    if (LahdonTyyppiRG->ItemIndex() == 1) {
+        const std::optional<int> out = ExtractPointNumber(OutputCB->currentText());
+        if (!out || *out < 1 || *out > Tables::kOPointCount) {
+            build.failure = MissingPointMessage(OutputCB->currentText());
+            return false;
+        }
+        PointTables->opoint[static_cast<size_t>(*out - 1)].name = OutputEdit->text();
+        code.Append(QStringLiteral("O%1").arg(*out) +
+                    OutputUnitCodes.value(std::max(0, OutputFunktioRG->ItemIndex())));
+    } else if (!code.VoltageOutput(OutputCB->currentText(), QStringLiteral("F28"),
+                                   OutputEdit->text())) {
         return false;
     }
-    const size_t o = static_cast<size_t>(*out - 1);
-    if (program) {
-        PointTables->opoint[o].name = OutputEdit->text();
-        code += QStringLiteral("O%1").arg(*out) +
-                OutputUnitCodes.value(std::max(0, OutputFunktioRG->ItemIndex()));
-    } else {
-        PointTables->ysignal[o].name = OutputEdit->text();
-        code += QStringLiteral("Y%1F28").arg(*out);
-    }
 
-    const QString m =
-        InputToken(MittausInputCB->currentText(), 0, MittausInputEdit->text(), bus, build.failure);
-    if (m.isEmpty())
+    if (!code.PointInput(MittausInputCB->currentText(), 0,
+                         MeasurementTypeCodeText(MittaustyypitCB, AllowedTypes),
+                         MittausInputEdit->text()))
         return false;
-    code += m.startsWith(u'M') ? m + MeasurementTypeCodeText(MittaustyypitCB, AllowedTypes) : m;
 
     const int mode = SuuntaissiirtoRG->ItemIndex();
-    if (mode == 1 || mode == 3) {
-        const std::optional<int> q = ExtractPointNumber(AikaohjelmatCB->currentText());
-        if (!q || *q < 1 || *q > Tables::kTimeProgramCount) {
-            build.failure = MissingPointMessage(AikaohjelmatCB->currentText());
-            return false;
-        }
-        Tables::TIMEPROGRAM& program = PointTables->timeprogram[static_cast<size_t>(*q - 1)];
-        if (program.name.isEmpty())
-            program.name = AikaohjelmatEdit->text();
-        code += QStringLiteral("Q%1F01").arg(*q);
-    }
-    auto leds = [&](const IndicationGrid* grid, const QString& name) {
-        const QString ledName = name.isEmpty() ? QStringLiteral("Led indikointi") : name;
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            PointTables->led[static_cast<size_t>(n - 1)].name = ledName;
-        }
-    };
+    if ((mode == 1 || mode == 3) &&
+        !code.TimeProgram(AikaohjelmatCB->currentText(), 1, AikaohjelmatEdit->text()))
+        return false;
+    const QString ledName = QStringLiteral("Led indikointi");
     if (mode == 2 || mode == 3) {
-        const QString t =
-            InputToken(SSKytkinCB->currentText(), 65, SSKytkinEdit->text(), bus, build.failure);
-        if (t.isEmpty())
+        if (!code.PointInput(SSKytkinCB->currentText(), 65, QStringLiteral("F65"),
+                             SSKytkinEdit->text()))
             return false;
-        code += t.startsWith(u'M') ? t + QStringLiteral("F65") : t;
-        leds(SwitchLedBoxes, SSIndEdit->text());
+        code.Leds(SwitchLedBoxes->Checked(), TextOr(SSIndEdit, ledName));
     }
-    if (PotentiometerChosen() && !shiftPot->Remembered.isEmpty()) {
-        const std::optional<int> n = ExtractPointNumber(PotentiometriCB->currentText());
-        if (!n || *n < 1 || *n > 8) {
-            build.failure = MissingPointMessage(PotentiometriCB->currentText());
-            return false;
-        }
-        PointTables->measure[static_cast<size_t>(*n - 1)].name = PotentiometriEdit->text();
-        code += QStringLiteral("M%1F02").arg(*n);
-    }
+    // The potentiometer's list offers no bus inputs.
+    if (PotentiometerChosen() && !shiftPot->Remembered.isEmpty() &&
+        !code.PointInput(PotentiometriCB->currentText(), 2, QStringLiteral("F02"),
+                         PotentiometriEdit->text()))
+        return false;
     if (ZeroSwitchChosen()) {
         const int type = RadioGroup1->ItemIndex() == 1 ? 43 : 33;
-        const QString t = InputToken(NollakytkinCB->currentText(), type, NollakytkinEdit->text(),
-                                     bus, build.failure);
-        if (t.isEmpty())
+        if (!code.PointInput(NollakytkinCB->currentText(), type, QStringLiteral("F%1").arg(type),
+                             NollakytkinEdit->text()))
             return false;
-        code += t.startsWith(u'M') ? t + QStringLiteral("F%1").arg(type) : t;
-        leds(ZeroLedBoxes, Edit1->text());
+        code.Leds(ZeroLedBoxes->Checked(), TextOr(Edit1, ledName));
     }
-    if (bus && !Context.ReachedThroughVXnet())
-        build.notices << BusReminder;
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.RemindOfBus(build, Context);
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 

@@ -118,8 +118,6 @@ private:
     // The shift step that leads to the zero switch (or the finish) by the shift's mode.
     QWidget* LastShiftStep() const;
     QString Chosen(const QLineEdit* edit, const QComboBox* combo) const;
-    QString InputToken(const QString& item, int code, const QString& name, bool& bus,
-                       QString& failure);
 
     bool pControl_;
 };

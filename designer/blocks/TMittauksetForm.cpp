@@ -123,18 +123,9 @@ TMittauksetForm::TMittauksetForm(WizardButtons& buttons, const DesignerContext& 
         {u8("Alarajahälytys"), u8("Ylärajahälytys"), u8("Ala- ja ylärajahälytys")});
     alarmTypeForm->addRow(QStringLiteral("Tyyppi:"), HalTyyppiCB);
     s4.layout->addWidget(alarmType);
-    HalytysPrioriteettiRG = new RadioGroup(u8("Hälytysnumero"), {}, Sivu4);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s4.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu4);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s4.layout->addWidget(RajoitusRG);
-    s4.layout->addStretch(1);
+    routing_ = RoutingGroups(Sivu4, s4.layout, u8("Hälytysnumero"), HalytysPrioriteettiRG,
+                             RajoitusRG, this);
     s4.layout->setSpacing(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
 
     // Sivu5: the alarm's LEDs and relays.
     StepParts s5 = step(QStringLiteral("Sivu5"), QStringLiteral("HalytysIndOtsikko"), QString());

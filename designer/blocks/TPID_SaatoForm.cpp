@@ -1,6 +1,6 @@
 #include "designer/blocks/TPID_SaatoForm.h"
 
-#include "designer/creation/InputToken.h"
+#include "designer/creation/EntityCode.h"
 #include "designer/creation/PageWidgets.h"
 #include "platform/ui/MessageBox.h"
 
@@ -37,10 +37,6 @@ const QStringList kIntro = {
 // steps up to Sivu10 and then finishes.
 constexpr std::array<int, 20> kWalkOrder = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
                                             10, 13, 16, 17, 18, 19, 11, 14, 15, 12};
-
-bool ChoosesInput(const QString& item) {
-    return !item.isEmpty() && item != NotInUse && item != NoFreeInputs;
-}
 
 // The chosen item where it says more than a point's number, else the typed name.
 QString Shown(const QLineEdit* edit, const QComboBox* combo) {
@@ -142,13 +138,7 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
         Headings[parts.step] = parts.heading;
         return parts;
     };
-    // The kit's name-and-list group, packed tight to leave the diagram its room.
-    auto inputGroup = [](QWidget* page, const QString& title, NameEdit* edit, QComboBox* combo,
-                         const QString& caption) {
-        QGroupBox* group = NamedList(page, title, edit, combo, caption);
-        Tight(group->layout());
-        return group;
-    };
+    // The name-and-list groups are packed tight to leave the diagram its room.
     const QString input = QStringLiteral("Mittaustulo:");
 
     StepParts s0 = step(QStringLiteral("Sivu0"), QString());
@@ -167,10 +157,9 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
     StepParts s2 =
         step(QStringLiteral("Sivu2"), QStringLiteral("PID-säädön lähdön nimeäminen ja valinta. "));
     Sivu2 = s2.step;
-    OutputEdit = Edit(Sivu2, QStringLiteral("OutputEdit"));
-    OutputCB = Combo(Sivu2, QStringLiteral("OutputCB"));
-    s2.layout->addWidget(
-        inputGroup(Sivu2, QStringLiteral("Lähtö"), OutputEdit, OutputCB, QStringLiteral("Lähtö:")));
+    AddNamedList(Sivu2, s2.layout, QStringLiteral("Lähtö"), OutputEdit,
+                 QStringLiteral("OutputEdit"), OutputCB, QStringLiteral("OutputCB"),
+                 QStringLiteral("Lähtö:"), true);
     s2.layout->addStretch(1);
 
     StepParts s3 = step(QStringLiteral("Sivu3"), QStringLiteral("Säädön mittaustyypin valinta"));
@@ -185,10 +174,9 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
     StepParts s4 = step(QStringLiteral("Sivu4"),
                         QStringLiteral("Säädön mittauskanavan nimeäminen ja valinta"));
     Sivu4 = s4.step;
-    MittausInputEdit = Edit(Sivu4, QStringLiteral("MittausInputEdit"));
-    MittausInputCB = Combo(Sivu4, QStringLiteral("MittausInputCB"));
-    s4.layout->addWidget(
-        inputGroup(Sivu4, QStringLiteral("Mittaustulo"), MittausInputEdit, MittausInputCB, input));
+    AddNamedList(Sivu4, s4.layout, QStringLiteral("Mittaustulo"), MittausInputEdit,
+                 QStringLiteral("MittausInputEdit"), MittausInputCB,
+                 QStringLiteral("MittausInputCB"), input, true);
     s4.layout->addWidget(Label(Sivu4, QStringLiteral("Label4"),
                                QStringLiteral("Väylämittausta ei suositella nopeisiin "
                                               "PID-säätöihin: väylältä tuleva mittaus päivittyy "
@@ -208,31 +196,16 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
     StepParts s6 = step(QStringLiteral("Sivu6"),
                         QStringLiteral("Hälytyksen saajan valinta poikkeamahälytykselle"));
     Sivu6 = s6.step;
-    HalytysPrioriteettiRG = new RadioGroup(QStringLiteral("Hälytysnumero"), {}, Sivu6);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s6.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu6);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s6.layout->addWidget(RajoitusRG);
-    s6.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu6, s6.layout, QStringLiteral("Hälytysnumero"),
+                             HalytysPrioriteettiRG, RajoitusRG, this);
 
     StepParts s7 = step(QStringLiteral("Sivu7"), QStringLiteral("Poikkeamahälytyksen led- ja "
                                                                 "releindikoinnin nimeäminen ja "
                                                                 "valinta"));
     Sivu7 = s7.step;
-    HalIndGB = Group(Sivu7, QStringLiteral("HalIndGB"), QStringLiteral("Hälytyksen indikointi"));
-    HalIndEdit = Edit(HalIndGB, QStringLiteral("HalIndEdit"));
-    QVBoxLayout* alarmBoxes = NamedGrid(HalIndGB, HalIndEdit);
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    alarmBoxes->addWidget(AlarmLedBoxes);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    alarmBoxes->addWidget(AlarmRelayBoxes);
+    HalIndGB =
+        AlarmIndicationGroup(Sivu7, QStringLiteral("Hälytyksen indikointi"), HalIndEdit,
+                             QStringLiteral("HalIndEdit"), AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s7.layout->addWidget(HalIndGB);
     s7.layout->addStretch(1);
 
@@ -241,10 +214,9 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
                                        "mittauskanavan valinta. Samaa kuittauspainiketta "
                                        "voidaan käyttää myös muiden hälytysten kuittaamiseen."));
     Sivu8 = s8.step;
-    HalKuittausInputEdit = Edit(Sivu8, QStringLiteral("HalKuittausInputEdit"));
-    HalKuittausInputCB = Combo(Sivu8, QStringLiteral("HalKuittausInputCB"));
-    s8.layout->addWidget(inputGroup(Sivu8, QStringLiteral("Mittaustulo"), HalKuittausInputEdit,
-                                    HalKuittausInputCB, input));
+    AddNamedList(Sivu8, s8.layout, QStringLiteral("Mittaustulo"), HalKuittausInputEdit,
+                 QStringLiteral("HalKuittausInputEdit"), HalKuittausInputCB,
+                 QStringLiteral("HalKuittausInputCB"), input, true);
     s8.layout->addStretch(1);
 
     StepParts s9 = step(
@@ -273,19 +245,17 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
     StepParts s10 = step(QStringLiteral("Sivu10"),
                          QStringLiteral("Kompensaattorin tulon käyttöönotto ja nimeäminen"));
     Sivu10 = s10.step;
-    KompensaattoriEdit = Edit(Sivu10, QStringLiteral("KompensaattoriEdit"));
-    KompensaattoriCB = Combo(Sivu10, QStringLiteral("KompensaattoriCB"));
-    s10.layout->addWidget(inputGroup(Sivu10, QStringLiteral("Kompensointi"), KompensaattoriEdit,
-                                     KompensaattoriCB, QStringLiteral("Ohjelmallinen piste:")));
+    AddNamedList(Sivu10, s10.layout, QStringLiteral("Kompensointi"), KompensaattoriEdit,
+                 QStringLiteral("KompensaattoriEdit"), KompensaattoriCB,
+                 QStringLiteral("KompensaattoriCB"), QStringLiteral("Ohjelmallinen piste:"), true);
     s10.layout->addStretch(1);
 
     StepParts s11 =
         step(QStringLiteral("Sivu11"), QStringLiteral("Potentiometrin käyttöönotto ja nimeäminen"));
     Sivu11 = s11.step;
-    PotentiometriEdit = Edit(Sivu11, QStringLiteral("PotentiometriEdit"));
-    PotentiometriCB = Combo(Sivu11, QStringLiteral("PotentiometriCB"));
-    s11.layout->addWidget(inputGroup(Sivu11, QStringLiteral("Mittaustulo"), PotentiometriEdit,
-                                     PotentiometriCB, input));
+    AddNamedList(Sivu11, s11.layout, QStringLiteral("Mittaustulo"), PotentiometriEdit,
+                 QStringLiteral("PotentiometriEdit"), PotentiometriCB,
+                 QStringLiteral("PotentiometriCB"), input, true);
     s11.layout->addStretch(1);
 
     StepParts s12 = step(QStringLiteral("Sivu12"), QStringLiteral("Toimintokokonaisuus valmis!"));
@@ -300,19 +270,17 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
                          QStringLiteral("Asetusarvopotentiometrin nimeäminen ja valinta. "
                                         "Potentiometrillä asetetaan PID-säätimen asetusarvo."));
     Sivu13 = s13.step;
-    ASPotentiometriEdit = Edit(Sivu13, QStringLiteral("ASPotentiometriEdit"));
-    ASPotentiometriCB = Combo(Sivu13, QStringLiteral("ASPotentiometriCB"));
-    s13.layout->addWidget(inputGroup(Sivu13, QStringLiteral("Mittaustulo"), ASPotentiometriEdit,
-                                     ASPotentiometriCB, input));
+    AddNamedList(Sivu13, s13.layout, QStringLiteral("Mittaustulo"), ASPotentiometriEdit,
+                 QStringLiteral("ASPotentiometriEdit"), ASPotentiometriCB,
+                 QStringLiteral("ASPotentiometriCB"), input, true);
     s13.layout->addStretch(1);
 
     StepParts s14 = step(QStringLiteral("Sivu14"),
                          QStringLiteral("0-tehon kytkimen käyttöönotto ja nimeäminen "));
     Sivu14 = s14.step;
-    NollakytkinEdit = Edit(Sivu14, QStringLiteral("NollakytkinEdit"));
-    NollakytkinCB = Combo(Sivu14, QStringLiteral("NollakytkinCB"));
-    s14.layout->addWidget(
-        inputGroup(Sivu14, QStringLiteral("Mittaustulo"), NollakytkinEdit, NollakytkinCB, input));
+    AddNamedList(Sivu14, s14.layout, QStringLiteral("Mittaustulo"), NollakytkinEdit,
+                 QStringLiteral("NollakytkinEdit"), NollakytkinCB, QStringLiteral("NollakytkinCB"),
+                 input, true);
     RadioGroup1 = new RadioGroup(
         QStringLiteral("Kytkimen tyyppi"),
         {QStringLiteral("Avautuva kytkin"), QStringLiteral("Sulkeutuva kytkin")}, Sivu14);
@@ -371,10 +339,9 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
     StepParts s18 = step(QStringLiteral("Sivu18"),
                          QStringLiteral("Poikkeutuksen sallivan kytkimen valinta ja nimeäminen"));
     Sivu18 = s18.step;
-    SSKytkinEdit = Edit(Sivu18, QStringLiteral("SSKytkinEdit"));
-    SSKytkinCB = Combo(Sivu18, QStringLiteral("SSKytkinCB"));
-    s18.layout->addWidget(
-        inputGroup(Sivu18, QStringLiteral("Mittaustulo"), SSKytkinEdit, SSKytkinCB, input));
+    AddNamedList(Sivu18, s18.layout, QStringLiteral("Mittaustulo"), SSKytkinEdit,
+                 QStringLiteral("SSKytkinEdit"), SSKytkinCB, QStringLiteral("SSKytkinCB"), input,
+                 true);
     s18.layout->addStretch(1);
 
     StepParts s19 = step(QStringLiteral("Sivu19"),
@@ -407,12 +374,8 @@ TPID_SaatoForm::TPID_SaatoForm(WizardButtons& buttons, const DesignerContext& co
     sw.code = kOffsetSwitchCode;
     sw.withBus = false;
     offsetSwitch = new InputChooser(SSKytkinCB, SSKytkinEdit, sw, Context, this);
-    const std::vector<InputChooser*> inputs{measurement, acknowledge, offsetPot,
-                                            setpointPot, zeroSwitch,  offsetSwitch};
-    for (InputChooser* a : inputs)
-        for (InputChooser* b : inputs)
-            if (a != b)
-                a->Exclude(b);
+    InputChooser::ExcludeEachOther(
+        {measurement, acknowledge, offsetPot, setpointPot, zeroSwitch, offsetSwitch});
 
     TimeProgramChooser::Options programs;
     programs.usageCode = 1;
@@ -722,7 +685,7 @@ void TPID_SaatoForm::UpdateBlockDiagram(QWidget* page) {
         {D::Acknowledge,
          QStringLiteral("Hälytyksen kuittaus"),
          alarm ? Sivu8 : Sivu5,
-         alarm && ChoosesInput(HalKuittausInputCB->currentText()),
+         alarm && EntityCode::Chosen(HalKuittausInputCB->currentText()),
          Shown(HalKuittausInputEdit, HalKuittausInputCB),
          false,
          {Sivu8}},
@@ -761,73 +724,42 @@ void TPID_SaatoForm::UpdateBlockDiagram(QWidget* page) {
 bool TPID_SaatoForm::BuildFunctionEntities(PageBuild& build) {
     Tables& tables = *PointTables;
     const bool current = CurrentFirmware();
-    QString code;
+    EntityCode code(tables, build.failure);
     if (current)
-        code = TitleLabels.front()->text() == Cooling ? QStringLiteral("CF30")
-                                                      : QStringLiteral("CF03");
+        code.Append(TitleLabels.front()->text() == Cooling ? QStringLiteral("CF30")
+                                                           : QStringLiteral("CF03"));
     auto missing = [&build](const QComboBox* combo) {
         build.failure = MissingPointMessage(combo->currentText());
         return false;
     };
-    auto point = [](const QComboBox* combo, int last) -> std::optional<int> {
-        const std::optional<int> n = ExtractPointNumber(combo->currentText());
-        if (!n || *n < 1 || *n > last)
-            return std::nullopt;
-        return n;
-    };
-    auto leds = [&](const IndicationGrid* grid, const QString& name, const QString& fallback) {
-        for (int n : grid->Checked()) {
-            code += QStringLiteral("D%1").arg(n);
-            tables.led[static_cast<size_t>(n - 1)].name = name.isEmpty() ? fallback : name;
-        }
-    };
-    bool bus = false;
     auto input = [&](const QComboBox* combo, int functionCode, const QLineEdit* name) {
-        const QString token = designer::InputToken(combo->currentText(), functionCode, name->text(),
-                                                   tables, bus, build.failure);
-        code += token;
-        return !token.isEmpty();
+        return code.Input(combo->currentText(), functionCode, name->text());
     };
 
-    const std::optional<int> y = point(OutputCB, 2);
-    if (!y)
-        return missing(OutputCB);
-    tables.ysignal[static_cast<size_t>(*y - 1)].name = OutputEdit->text();
-    code +=
-        QStringLiteral("Y%1").arg(*y) + (current ? QStringLiteral("F28") : QStringLiteral("F01"));
-
-    const QString item = MittausInputCB->currentText();
-    const QString busCode = BusPointCode(item, 0, tables, MittausInputEdit->text());
-    if (busCode != NotBus) {
-        code += busCode;
-    } else {
-        const std::optional<int> m = point(MittausInputCB, 8);
-        if (!m)
-            return missing(MittausInputCB);
-        tables.measure[static_cast<size_t>(*m - 1)].name = MittausInputEdit->text();
-        code +=
-            QStringLiteral("M%1").arg(*m) + MeasurementTypeCodeText(MittaustyypitCB, AllowedTypes);
-    }
+    if (!code.VoltageOutput(OutputCB->currentText(),
+                            current ? QStringLiteral("F28") : QStringLiteral("F01"),
+                            OutputEdit->text()) ||
+        !code.PointInput(MittausInputCB->currentText(), 0,
+                         MeasurementTypeCodeText(MittaustyypitCB, AllowedTypes),
+                         MittausInputEdit->text()))
+        return false;
 
     if (HalytysCB->isChecked()) {
         build.alarmClock = routing_->RequestsAlarmClock();
-        code += routing_->Token(kDeviationAlarmCode);
-        leds(AlarmLedBoxes, HalIndEdit->text(), kAlarmName);
-        for (int n : AlarmRelayBoxes->Checked()) {
-            code += QStringLiteral("R%1").arg(n);
-            tables.relay[static_cast<size_t>(n - 1)].name =
-                HalIndEdit->text().isEmpty() ? kAlarmName : HalIndEdit->text();
-        }
-        if (ChoosesInput(HalKuittausInputCB->currentText()) &&
-            !input(HalKuittausInputCB, Tables::kAckInputCode, HalKuittausInputEdit))
+        code.Append(routing_->Token(kDeviationAlarmCode));
+        const QString alarmName = TextOr(HalIndEdit, kAlarmName);
+        code.Leds(AlarmLedBoxes->Checked(), alarmName);
+        code.Relays(AlarmRelayBoxes->Checked(), alarmName);
+        if (!code.OptionalInput(HalKuittausInputCB->currentText(), Tables::kAckInputCode,
+                                HalKuittausInputEdit->text()))
             return false;
     }
     if (KompensointiRB->isChecked()) {
-        const std::optional<int> o = point(KompensaattoriCB, Tables::kOPointCount);
-        if (!o)
+        const std::optional<int> o = ExtractPointNumber(KompensaattoriCB->currentText());
+        if (!o || *o < 1 || *o > Tables::kOPointCount)
             return missing(KompensaattoriCB);
-        code += QStringLiteral("O%1F%2").arg(*o).arg(
-            tables.opoint[static_cast<size_t>(*o - 1)].usage, 2, 10, QLatin1Char('0'));
+        code.Append(QStringLiteral("O%1F%2").arg(*o).arg(
+            tables.opoint[static_cast<size_t>(*o - 1)].usage, 2, 10, QLatin1Char('0')));
     }
     if (current) {
         if (PotentiometriRB->isChecked() &&
@@ -838,31 +770,25 @@ bool TPID_SaatoForm::BuildFunctionEntities(PageBuild& build) {
         if (WithTimeProgram()) {
             // A new program is named even when its name was emptied, so that the alarm clock,
             // which takes an unnamed program, cannot take this one too.
-            const QString name = AikaohjelmatEdit->text().isEmpty()
-                                     ? QStringLiteral("PID poikkeutus")
-                                     : AikaohjelmatEdit->text();
-            const QString q = timeProgram_->Take(tables, name, 1);
+            const QString q = timeProgram_->Take(
+                tables, TextOr(AikaohjelmatEdit, QStringLiteral("PID poikkeutus")), 1);
             if (q.isEmpty())
                 return missing(AikaohjelmatCB);
-            code += q;
+            code.Append(q);
         }
         if (WithSwitch()) {
             if (!input(SSKytkinCB, kOffsetSwitchCode, SSKytkinEdit))
                 return false;
-            leds(SwitchLedBoxes, SSIndEdit->text(), kLedName);
+            code.Leds(SwitchLedBoxes->Checked(), TextOr(SSIndEdit, kLedName));
         }
         if (ZeroSwitchChosen()) {
             const int type = RadioGroup1->ItemIndex() == 1 ? kClosingZeroCode : kOpeningZeroCode;
             if (!input(NollakytkinCB, type, NollakytkinEdit))
                 return false;
-            leds(ZeroLedBoxes, Edit2->text(), kLedName);
+            code.Leds(ZeroLedBoxes->Checked(), TextOr(Edit2, kLedName));
         }
     }
-    CONFIGSTRING& record = build.results[0];
-    record.shortName = ShortName;
-    record.longName = ToimintakokEdit->text();
-    record.code = code;
-    build.count = 1;
+    code.Record(build, 0, ShortName, ToimintakokEdit->text());
     return true;
 }
 

@@ -97,17 +97,8 @@ TRistiriitaForm::TRistiriitaForm(WizardButtons& buttons, const DesignerContext& 
     StepParts s5 = step(QStringLiteral("Sivu5"), QStringLiteral("HalTyyppiOtsikko"), QString());
     Sivu5 = s5.step;
     HalTyyppiOtsikko = s5.heading;
-    HalytysPrioriteettiRG = new RadioGroup(u8("Hälytysnumero"), {}, Sivu5);
-    HalytysPrioriteettiRG->setObjectName(QStringLiteral("HalytysPrioriteettiRG"));
-    HalytysPrioriteettiRG->layout()->setSpacing(0);
-    s5.layout->addWidget(HalytysPrioriteettiRG);
-    RajoitusRG = new RadioGroup(QStringLiteral("Rajoitukset"), RestrictionItems(), Sivu5);
-    RajoitusRG->setObjectName(QStringLiteral("RajoitusRG"));
-    RajoitusRG->layout()->setSpacing(0);
-    RajoitusRG->SetItemIndex(0);
-    s5.layout->addWidget(RajoitusRG);
-    s5.layout->addStretch(1);
-    routing_ = new AlarmRoutingBox(HalytysPrioriteettiRG, RajoitusRG, this);
+    routing_ = RoutingGroups(Sivu5, s5.layout, u8("Hälytysnumero"), HalytysPrioriteettiRG,
+                             RajoitusRG, this);
 
     // Sivu6: the alarm's LEDs and relays.
     StepParts s6 = step(QStringLiteral("Sivu6"), QStringLiteral("HalytysIndOtsikko"), QString());

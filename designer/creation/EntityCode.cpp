@@ -38,6 +38,34 @@ bool EntityCode::Input(const QString& item, int code, const QString& name) {
     return !token.isEmpty();
 }
 
+bool EntityCode::PointInput(const QString& item, int busCode, const QString& suffix,
+                            const QString& name) {
+    if (const QString bus = BusPointCode(item, busCode, tables_, name); bus != NotBus) {
+        bus_ = true;
+        code_ += bus;
+        return true;
+    }
+    const std::optional<int> n = ExtractPointNumber(item);
+    if (!n || *n < 1 || *n > 8) {
+        failure_ = MissingPointMessage(item);
+        return false;
+    }
+    tables_.measure[static_cast<size_t>(*n - 1)].name = name;
+    code_ += QStringLiteral("M%1").arg(*n) + suffix;
+    return true;
+}
+
+bool EntityCode::VoltageOutput(const QString& item, const QString& suffix, const QString& name) {
+    const std::optional<int> n = ExtractPointNumber(item);
+    if (!n || *n < 1 || *n > 2) {
+        failure_ = MissingPointMessage(item);
+        return false;
+    }
+    tables_.ysignal[static_cast<size_t>(*n - 1)].name = name;
+    code_ += QStringLiteral("Y%1").arg(*n) + suffix;
+    return true;
+}
+
 bool EntityCode::OptionalInput(const QString& item, int code, const QString& name) {
     return !Chosen(item) || Input(item, code, name);
 }

@@ -31,6 +31,11 @@ public:
     bool TimeProgram(const QString& item, int functionCode, const QString& name);
     // The input token of the item (InputToken.h).
     bool Input(const QString& item, int code, const QString& name);
+    // The bus point code of a bus item for the code, else "M" n and the suffix for the physical
+    // input M1-M8 the item names, whatever codes that input takes; the point gets the name.
+    bool PointInput(const QString& item, int busCode, const QString& suffix, const QString& name);
+    // "Y" n and the suffix for the voltage output Y1-Y2 the item names, which gets the name.
+    bool VoltageOutput(const QString& item, const QString& suffix, const QString& name);
     // The same for a list that may choose nothing (Chosen); true with no token then.
     bool OptionalInput(const QString& item, int code, const QString& name);
     // "D" n for each LED, "R" n for each relay, each getting the name.

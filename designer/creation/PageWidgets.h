@@ -106,6 +106,20 @@ inline QGroupBox* NamedList(QWidget* parent, const QString& title, QLineEdit* ed
     return group;
 }
 
+// A name edit and its list (NamedList) put on a step; packed tight when asked.
+inline QGroupBox* AddNamedList(QWidget* step, QVBoxLayout* layout, const QString& title,
+                               NameEdit*& edit, const QString& editName, QComboBox*& combo,
+                               const QString& comboName, const QString& caption,
+                               bool tight = false) {
+    edit = Edit(step, editName);
+    combo = Combo(step, comboName);
+    QGroupBox* group = NamedList(step, title, edit, combo, caption);
+    if (tight)
+        Tight(group->layout());
+    layout->addWidget(group);
+    return group;
+}
+
 // A name edit over an indication grid in a titled group.
 inline QGroupBox* GridGroup(QWidget* parent, const QString& name, const QString& title,
                             NameEdit*& edit, const QString& editName, IndicationGrid*& grid,
