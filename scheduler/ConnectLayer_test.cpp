@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <thread>
 
 using namespace scheduler;
@@ -81,9 +80,7 @@ struct Transfer : ::testing::Test {
     }
     std::vector<Write> Writes() {
         std::vector<Write> out;
-        const int count = std::stoi("0" + State("Writes", "Count"));
-        for (int i = 1; i <= count; ++i) {
-            const std::string line = State("Writes", std::to_string(i));
+        for (const std::string& line : vxtest::SimulatorWrites(copy.path("state.ini"))) {
             Write w{};
             const size_t dot = line.find('.');
             const size_t blank = line.find(' ');
@@ -96,16 +93,7 @@ struct Transfer : ::testing::Test {
     }
     // The channel commands the controller received, in order.
     std::vector<std::string> Commands() {
-        std::vector<std::string> out;
-        const int count = std::stoi("0" + State("Text", "Count"));
-        for (int i = 1; i <= count; ++i) {
-            std::istringstream hex(State("Text", std::to_string(i) + ".Command"));
-            std::string text;
-            for (std::string b; hex >> b;)
-                text += static_cast<char>(std::stoi(b, nullptr, 16));
-            out.push_back(text);
-        }
-        return out;
+        return vxtest::SimulatorCommands(copy.path("state.ini"));
     }
     int Count(const std::vector<std::string>& commands, const std::string& what) {
         return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](auto& c) {

@@ -123,24 +123,12 @@ struct Rig {
     // The variables written ("address.variable") and the channel commands, in order.
     std::vector<std::string> Writes() {
         std::vector<std::string> out;
-        const int count = std::stoi("0" + State("Writes", "Count"));
-        for (int i = 1; i <= count; ++i) {
-            const std::string line = State("Writes", std::to_string(i));
+        for (const std::string& line : vxtest::SimulatorWrites(copy.path("state.ini")))
             out.push_back(line.substr(0, line.find(' ')));
-        }
         return out;
     }
     std::vector<std::string> Commands() {
-        std::vector<std::string> out;
-        const int count = std::stoi("0" + State("Text", "Count"));
-        for (int i = 1; i <= count; ++i) {
-            std::istringstream hex(State("Text", std::to_string(i) + ".Command"));
-            std::string text;
-            for (std::string b; hex >> b;)
-                text += static_cast<char>(std::stoi(b, nullptr, 16));
-            out.push_back(text);
-        }
-        return out;
+        return vxtest::SimulatorCommands(copy.path("state.ini"));
     }
 
     // The hub's port and the controller's; a test that needs a port without a device behind it

@@ -1,8 +1,10 @@
 #include "tests/support/SimulatorProcess.h"
 
+#include "platform/Profile.h"
 #include "tests/support/TestFolders.h"
 
 #include <regex>
+#include <sstream>
 
 namespace vxtest {
 
@@ -70,6 +72,37 @@ bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string
         gsm_ = cable->substr(head.size(), cable->find(" as COM") - head.size());
     }
     return true;
+}
+
+namespace {
+
+std::vector<std::string> StateList(const std::string& stateFile, const std::string& section,
+                                   const std::string& suffix) {
+    std::vector<std::string> out;
+    const int count =
+        std::atoi(platform::GetPrivateProfileString(section, "Count", "0", stateFile).c_str());
+    for (int i = 1; i <= count; ++i)
+        out.push_back(
+            platform::GetPrivateProfileString(section, std::to_string(i) + suffix, "", stateFile));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> SimulatorWrites(const std::string& stateFile) {
+    return StateList(stateFile, "Writes", "");
+}
+
+std::vector<std::string> SimulatorCommands(const std::string& stateFile) {
+    std::vector<std::string> out;
+    for (const std::string& line : StateList(stateFile, "Text", ".Command")) {
+        std::istringstream hex(line);
+        std::string text;
+        for (std::string b; hex >> b;)
+            text += static_cast<char>(std::stoi(b, nullptr, 16));
+        out.push_back(text);
+    }
+    return out;
 }
 
 } // namespace vxtest

@@ -46,4 +46,9 @@ private:
 // Parses "vx310sim: serving <pty> as COM<N> (link <path>)"; false for any other line.
 bool parseServingLine(const std::string& line, std::string* slave, int* com, std::string* link);
 
+// What the simulator's state file records it was sent: each variable write as its line
+// "address.variable hex bytes", and the message-channel commands as text, both in order.
+std::vector<std::string> SimulatorWrites(const std::string& stateFile);
+std::vector<std::string> SimulatorCommands(const std::string& stateFile);
+
 } // namespace vxtest

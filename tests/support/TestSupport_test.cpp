@@ -173,4 +173,15 @@ TEST(SimulatorProcessTest, ParsesTheServingLine) {
     EXPECT_FALSE(parseServingLine("vx310sim: stopped", nullptr, nullptr, nullptr));
 }
 
+TEST(SimulatorProcessTest, ReadsWritesAndCommandsFromTheStateFile) {
+    TempFolder folder("sim-state");
+    const std::string state = folder.file("state.ini");
+    std::ofstream(state) << "[Writes]\r\nCount=2\r\n1=0.55 01 02\r\n2=7.96 FF\r\n"
+                            "[Text]\r\nCount=2\r\n1.Command=56 58 30 31\r\n"
+                            "2.Command=C4 20 51\r\n";
+    EXPECT_EQ(SimulatorWrites(state), (std::vector<std::string>{"0.55 01 02", "7.96 FF"}));
+    EXPECT_EQ(SimulatorCommands(state), (std::vector<std::string>{"VX01", "\xC4 Q"}));
+    EXPECT_TRUE(SimulatorCommands(folder.file("missing.ini")).empty());
+}
+
 } // namespace
