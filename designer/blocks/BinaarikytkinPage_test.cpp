@@ -18,33 +18,10 @@ struct Choices {
     const char* off = nullptr;
 };
 
-struct BinaryFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TBinaarikytkinForm> page;
-
+struct BinaryFixture : BlockPageFixture<TBinaarikytkinForm> {
     void Open() {
-        page = std::make_unique<TBinaarikytkinForm>(buttons, context);
-        page->resize(490, 344);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make(QSize(490, 344));
         page->SetupFunctionPages("VO-05", &tables);
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    }
-    static void Choose(QComboBox* combo, const QString& text) {
-        const int index = combo->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << Items(combo).join('|').toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
     }
     // Walks with Next to the finish making the choices; stops on a refused step.
     QStringList Walk(const Choices& c) {

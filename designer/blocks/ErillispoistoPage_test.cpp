@@ -12,33 +12,11 @@ QString u8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-struct ExhaustFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TErillispoistoForm> page;
-
+struct ExhaustFixture : BlockPageFixture<TErillispoistoForm> {
     void Open(bool oneSpeed) {
-        page = std::make_unique<TErillispoistoForm>(buttons, context);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make();
         page->SetupFunctionPages("EP-01", &tables, QString(),
                                  oneSpeed ? QStringLiteral("ERILLISPOISTO 1-TEHO") : QString());
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    }
-    static void Choose(QComboBox* combo, const QString& text) {
-        const int index = combo->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << Items(combo).join('|').toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
     }
 };
 

@@ -23,36 +23,13 @@ struct Choices {
     std::vector<int> zeroLeds{}; // Sivu12
 };
 
-struct CompensatorFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TCompensatorPages> page;
-
+struct CompensatorFixture : BlockPageFixture<TCompensatorPages> {
     void Open(const QString& title) {
         if (title == "KOMPENSAATTORI")
-            page = std::make_unique<TKompensaattoriForm>(buttons, context);
+            Make<TKompensaattoriForm>(QSize(490, 520));
         else
-            page = std::make_unique<TPKompensaattoriForm>(buttons, context);
-        page->resize(490, 520);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+            Make<TPKompensaattoriForm>(QSize(490, 520));
         page->SetupFunctionPages("VO-04", &tables, title);
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    }
-    static void Choose(QComboBox* combo, const QString& text) {
-        const int index = combo->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << Items(combo).join('|').toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
     }
     static void Click(RadioGroup* group, int item) { group->Item(item)->click(); }
 

@@ -12,32 +12,10 @@ QString u8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-struct MeasurementFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TMittauksetForm> page;
-
+struct MeasurementFixture : BlockPageFixture<TMittauksetForm> {
     void Open(const char* title) {
-        page = std::make_unique<TMittauksetForm>(buttons, context);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make();
         page->SetupFunctionPages("MI-02", &tables, u8(title), QString());
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    }
-    static void Choose(QComboBox* combo, const QString& text) {
-        const int index = combo->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << Items(combo).join('|').toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
     }
 };
 

@@ -35,15 +35,8 @@ struct Choices {
     std::function<void(TPID_SaatoForm&)> atFinish{};
 };
 
-void Choose(QComboBox* combo, const QString& text) {
-    const int index = combo->findText(text, Qt::MatchStartsWith);
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    ASSERT_GE(index, 0) << text.toStdString() << " in " << items.join('|').toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
+// The steps' choices are made outside the fixture too.
+constexpr auto Choose = &BlockPageFixture<TPID_SaatoForm>::Choose;
 
 void Click(RadioGroup* group, int item) {
     group->Item(item)->click();
@@ -112,27 +105,10 @@ void Act(TPID_SaatoForm& p, const Choices& c) {
         Tick(p.SwitchLedBoxes, c.switchLeds);
 }
 
-struct PidFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TPID_SaatoForm> page;
-
+struct PidFixture : BlockPageFixture<TPID_SaatoForm> {
     void Open(const QString& title = TPID_SaatoForm::Heating) {
-        page = std::make_unique<TPID_SaatoForm>(buttons, context);
-        page->resize(490, 520);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make(QSize(490, 520));
         page->SetupFunctionPages("VO-07", &tables, title);
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
     }
     // Walks with Next to the finish, making the choices; the steps passed.
     QStringList Walk(const Choices& c = {}) {

@@ -6,26 +6,10 @@ using namespace designer::testing;
 
 namespace {
 
-struct ContactFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TKosketinhalytysForm> page;
-
+struct ContactFixture : BlockPageFixture<TKosketinhalytysForm> {
     void Open(const QString& title, const QString& longName = QString()) {
-        page = std::make_unique<TKosketinhalytysForm>(buttons, context);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make();
         page->SetupFunctionPages("VO-03", &tables, title, longName);
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
     }
     // As the user chooses an item.
     static void Choose(QComboBox* combo, const QString& text) {

@@ -6,26 +6,10 @@ using namespace designer::testing;
 
 namespace {
 
-struct BurglarFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TMurtohalytysForm> page;
-
+struct BurglarFixture : BlockPageFixture<TMurtohalytysForm> {
     void Open() {
-        page = std::make_unique<TMurtohalytysForm>(buttons, context);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make();
         page->SetupFunctionPages("MV-04", &tables);
-    }
-    QWidget* Step() const { return page->PageControl1->ActivePage(); }
-    QString StepName() const { return Step()->objectName(); }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
     }
     static void Choose(QComboBox* combo, const QString& text) {
         const int index = combo->findText(text);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <algorithm>
 #include <memory>
 
@@ -49,6 +51,42 @@ struct Messages {
         texts << r.text;
         return platform::IDOK;
     }};
+};
+
+// What the tests of a block page share: the page on a fake context, flag buttons, recorded
+// messages and its own tables, made as the wizard makes it (Make; the test runs the page's own
+// SetupFunctionPages), the step it shows and the user's choices in its lists.
+template <typename Page> struct BlockPageFixture : ::testing::Test {
+    FakeContext context;
+    FlagButtons buttons;
+    Messages messages;
+    Tables tables;
+    std::unique_ptr<Page> page;
+
+    // The page (of the type asked where Page is a base), at its size unless one is given, shown
+    // at its first step.
+    template <typename Made = Page> void Make(QSize size = {}) {
+        page = std::make_unique<Made>(buttons, context);
+        if (size.isValid())
+            page->resize(size);
+        page->show();
+        page->PageControl1->ActivateFirstStep();
+    }
+    QWidget* Step() const { return page->PageControl1->ActivePage(); }
+    QString StepName() const { return Step()->objectName(); }
+    static QStringList Items(const QComboBox* combo) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+    // As the user chooses the first item that starts with the text.
+    static void Choose(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << text.toStdString() << " in " << Items(combo).join('|').toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
 };
 
 // The names and usage of every point kind a page can write.

@@ -9,17 +9,9 @@ using namespace designer::testing;
 
 namespace {
 
-struct PulseFixture : ::testing::Test {
-    FakeContext context;
-    FlagButtons buttons;
-    Messages messages;
-    Tables tables;
-    std::unique_ptr<TPulssimittausForm> page;
-
+struct PulseFixture : BlockPageFixture<TPulssimittausForm> {
     void Open(const char* title, const char* longName) {
-        page = std::make_unique<TPulssimittausForm>(buttons, context);
-        page->show();
-        page->PageControl1->ActivateFirstStep();
+        Make();
         page->SetupFunctionPages("VO-07", &tables, QString::fromUtf8(title),
                                  QString::fromUtf8(longName));
     }
