@@ -9,6 +9,7 @@
 
 #include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
+#include "hub/testing/KvcomCopy.h"
 #include "scheduler/ConnectLayer.h"
 #include "sim/vx310sim/Simulator.h"
 #include "tests/support/TestFolders.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <stdexcept>
 #include <thread>
 
@@ -25,20 +25,6 @@ namespace {
 constexpr unsigned kBaud = 4800;
 
 using hub::testing::CountingLink;
-
-ProtocolDll Kvcom(void* library) {
-    ProtocolDll dll;
-    dll.module_open = reinterpret_cast<ProtocolDll_module_open>(dlsym(library, "KVC_module_open"));
-    dll.Open = reinterpret_cast<ProtocolDll_Open>(dlsym(library, "KVC_Open"));
-    dll.Write = reinterpret_cast<ProtocolDll_Write>(dlsym(library, "KVC_Write"));
-    dll.Read = reinterpret_cast<ProtocolDll_Read>(dlsym(library, "KVC_Read"));
-    dll.Close = reinterpret_cast<ProtocolDll_Close>(dlsym(library, "KVC_Close"));
-    dll.module_close =
-        reinterpret_cast<ProtocolDll_module_close>(dlsym(library, "KVC_module_close"));
-    if (!dll.module_open || !dll.Open || !dll.Write || !dll.Read || !dll.Close || !dll.module_close)
-        throw std::runtime_error("kvcom lacks an export");
-    return dll;
-}
 
 vxsim::Scenario NinePrograms() {
     vxsim::Scenario scenario;
@@ -73,10 +59,10 @@ void ReadAndWriteAll(benchmark::State& state) {
     std::string error;
     if (!sim.start({1, copy.devices(), ""}, &error))
         throw std::runtime_error(error);
-    void* library = ::dlopen(copy.path("libkvcom.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(::dlerror());
-    CountingLink link(Kvcom(library));
+    const hub::testing::KvcomCopy kvcom(copy.path("libkvcom.so"));
+    if (!kvcom.ok())
+        throw std::runtime_error(kvcom.error());
+    CountingLink link(kvcom.dll());
     hub::HubServer server(link);
     hub::HubClientTable table;
     table.ComNumber = 1;
@@ -148,7 +134,6 @@ void ReadAndWriteAll(benchmark::State& state) {
     state.counters["write_ratio"] = writeTime / (writeWire + writePauses);
     state.counters["write_answer_ratio"] = writeTime / (writeAnswers + writePauses);
     server.HubStopServer();
-    ::dlclose(library);
     sim.stop();
 }
 BENCHMARK(ReadAndWriteAll)->Iterations(1)->Unit(benchmark::kSecond);

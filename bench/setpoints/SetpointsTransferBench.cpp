@@ -8,6 +8,7 @@
 
 #include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
+#include "hub/testing/KvcomCopy.h"
 #include "setpoints/SetpointModel.h"
 #include "setpoints/SettingsPicker.h"
 #include "sim/vx310sim/Simulator.h"
@@ -19,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dlfcn.h>
 #include <stdexcept>
 #include <thread>
 
@@ -28,20 +28,6 @@ namespace {
 constexpr unsigned kBaud = 4800;
 
 using hub::testing::CountingLink;
-
-ProtocolDll Kvcom(void* library) {
-    ProtocolDll dll;
-    dll.module_open = reinterpret_cast<ProtocolDll_module_open>(dlsym(library, "KVC_module_open"));
-    dll.Open = reinterpret_cast<ProtocolDll_Open>(dlsym(library, "KVC_Open"));
-    dll.Write = reinterpret_cast<ProtocolDll_Write>(dlsym(library, "KVC_Write"));
-    dll.Read = reinterpret_cast<ProtocolDll_Read>(dlsym(library, "KVC_Read"));
-    dll.Close = reinterpret_cast<ProtocolDll_Close>(dlsym(library, "KVC_Close"));
-    dll.module_close =
-        reinterpret_cast<ProtocolDll_module_close>(dlsym(library, "KVC_module_close"));
-    if (!dll.module_open || !dll.Open || !dll.Write || !dll.Read || !dll.Close || !dll.module_close)
-        throw std::runtime_error("kvcom lacks an export");
-    return dll;
-}
 
 vxsim::Scenario TenFunctions() {
     vxsim::Scenario scenario;
@@ -70,10 +56,10 @@ void FetchAndSend(benchmark::State& state) {
     std::string error;
     if (!sim.start({1, copy.devices(), ""}, &error))
         throw std::runtime_error(error);
-    void* library = ::dlopen(copy.path("libkvcom.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(::dlerror());
-    CountingLink link(Kvcom(library));
+    const hub::testing::KvcomCopy kvcom(copy.path("libkvcom.so"));
+    if (!kvcom.ok())
+        throw std::runtime_error(kvcom.error());
+    CountingLink link(kvcom.dll());
     hub::HubServer server(link);
     hub::HubClientTable table;
     table.ComNumber = 1;
@@ -141,7 +127,6 @@ void FetchAndSend(benchmark::State& state) {
     state.counters["send_answer_ratio"] = sendTime / (sendAnswers + sendPauses);
     client.Disconnect();
     server.HubStopServer();
-    ::dlclose(library);
     sim.stop();
 }
 BENCHMARK(FetchAndSend)->Iterations(1)->Unit(benchmark::kSecond);
