@@ -1,11 +1,13 @@
 #include "common/ClientConnection.h"
 
 #include "common/Debug.h"
+#include "common/MessageChannel.h"
 #include "common/SocketIo.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -16,6 +18,27 @@
 namespace {
 
 std::atomic<int> startupCount{0};
+std::atomic<bool> traceSnvtReads{false};
+
+// What a read's trace shows of its data: a message-channel frame only by its byte count (its
+// text may hold the service code), anything else as text with other bytes in hex.
+std::string TracedData(int index, const uint8_t* data, int length) {
+    if (length <= 0)
+        return {};
+    if (index % 256 == common::MESSAGE_IN_SNVT)
+        return "<" + std::to_string(length) + " bytes>";
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        if (data[i] >= 0x20 && data[i] < 0x7F) {
+            text += static_cast<char>(data[i]);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", data[i]);
+            text += hex;
+        }
+    }
+    return text;
+}
 
 #define TRACE(text) DEBUG_Trace(__FILE__, __LINE__, "%s", text)
 
@@ -247,8 +270,19 @@ bool TClientConnection::DeviceDisconnect() {
     return Command(DEVICE_DISCONNECT, 0, nullptr, 0);
 }
 
+void TClientConnection::TraceSnvtReads(bool on) {
+    traceSnvtReads = on;
+}
+
 bool TClientConnection::GetSNVT(int DeviceAddr, std::span<uint8_t> buffer, int& length) {
-    return Read(SNVT_READ, DeviceAddr, buffer, length);
+    const bool trace = traceSnvtReads;
+    if (trace)
+        DEBUG_Trace("ClientConnection", __LINE__, "GetSNVT Begin DeviceAddr=%d", DeviceAddr);
+    const bool ok = Read(SNVT_READ, DeviceAddr, buffer, length);
+    if (trace)
+        DEBUG_Trace("ClientConnection", __LINE__, "GetSNVT END DeviceAddr=%d,Data=%s", DeviceAddr,
+                    TracedData(DeviceAddr, buffer.data(), ok ? length : 0).c_str());
+    return ok;
 }
 
 bool TClientConnection::SetSNVT(int index, const void* data, int length) {

@@ -68,6 +68,10 @@ public:
     // reply's data and length their count; a reply with more data than the buffer holds fails
     // with the buffer untouched.
     bool GetSNVT(int DeviceAddr, std::span<uint8_t> buffer, int& length);
+    // The text bench's traces of every GetSNVT, process-wide: "GetSNVT Begin DeviceAddr=<index>"
+    // before and "GetSNVT END DeviceAddr=<index>,Data=<data>" after; a message-channel frame
+    // shows as its byte count only, since its text may hold the service code.
+    static void TraceSnvtReads(bool on);
     // Writes 1 to 251 bytes to a device variable.
     bool SetSNVT(int index, const void* data, int length);
 

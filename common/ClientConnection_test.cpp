@@ -1,5 +1,6 @@
 #include "common/ClientConnection.h"
 #include "common/testing/ScriptedHub.h"
+#include "tests/support/CapturedStderr.h"
 
 #include <gtest/gtest.h>
 
@@ -313,3 +314,48 @@ TEST(HubPort, FromTheEnvironmentVariable) {
 }
 
 } // namespace
+
+// The text bench's traces of its reads: a channel frame by its byte count only, never its text
+// (an answer may repeat the service code); other data as text, bytes that are not in hex.
+TEST(ClientConnection, TheBenchsReadTracesShowAFramesByteCountNotItsText) {
+    Bytes frame(182, 0);
+    const std::string text = "VX01 4826 ASETUSARVOT: TILA=ON";
+    std::copy(text.begin(), text.end(), frame.begin() + 21);
+    ScriptedHub hub([&](const Bytes& request) {
+        const int index = request.size() >= 4 ? request[2] << 8 | request[3] : -1;
+        if (index == 99 || index == 7 * 256 + 99)
+            return HubReply::To(request, 0, frame);
+        if (index == 45)
+            return HubReply::To(request, 0, Bytes{0x10, 'A'});
+        return HubReply::To(request, 0xFF, {});
+    });
+    TClientConnection link("127.0.0.1", hub.port());
+    ASSERT_TRUE(link.Connect());
+    uint8_t buffer[TClientConnection::MaxReadData];
+    int length = 0;
+    vxtest::ScopedDebugSwitch debug;
+    const std::string quiet = vxtest::capturedStderr([&] { link.GetSNVT(99, buffer, length); });
+    EXPECT_EQ(quiet.find("GetSNVT"), std::string::npos) << "only the bench's build traces them";
+
+    TClientConnection::TraceSnvtReads(true);
+    const std::string traced = vxtest::capturedStderr([&] {
+        EXPECT_TRUE(link.GetSNVT(99, buffer, length));
+        EXPECT_TRUE(link.GetSNVT(7 * 256 + 99, buffer, length));
+        EXPECT_TRUE(link.GetSNVT(45, buffer, length));
+        EXPECT_FALSE(link.GetSNVT(97, buffer, length));
+    });
+    TClientConnection::TraceSnvtReads(false);
+    const char* const expected[] = {
+        "ClientConnection @ ",
+        " -> GetSNVT Begin DeviceAddr=99\n",
+        " -> GetSNVT END DeviceAddr=99,Data=<182 bytes>\n",
+        " -> GetSNVT END DeviceAddr=1891,Data=<182 bytes>\n",
+        " -> GetSNVT END DeviceAddr=45,Data=\\x10A\n",
+        " -> GetSNVT Begin DeviceAddr=97\n",
+        " -> GetSNVT END DeviceAddr=97,Data=\n",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(traced.find(line), std::string::npos) << line << " in:\n" << traced;
+    EXPECT_EQ(traced.find("4826"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("ASETUSARVOT"), std::string::npos) << traced;
+}

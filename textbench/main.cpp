@@ -1,6 +1,7 @@
 // VX310TextBench: one running copy per user and install folder; a second start brings the first
 // to the front and ends.
 
+#include "common/ClientConnection.h"
 #include "common/Debug.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/QtTranslations.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     if (!instance.claim())
         return 0; // the running copy was asked to come to the front
     debug::SetBreakOnAssert(true);
+    TClientConnection::TraceSnvtReads(true);
     platform::ui::InstallQtTranslations(platform::ui::Language::Finnish);
     textbench::TextBenchOptions options;
     options.arguments = QApplication::arguments();
