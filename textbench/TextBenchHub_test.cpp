@@ -135,7 +135,6 @@ TEST_F(TextBenchHub, AnAlarmThenACommandWithAThreePartAnswerEachPartAcknowledged
     ASSERT_EQ(alarm.size(), 1u);
     EXPECT_EQ(alarm[0], "H\xC4LYTYS: Ovi auki");
 
-    const size_t before = Writes().size();
     common::MessageFrame frame =
         common::MessageFrame::Make(common::MessageFrame::ToolSender, "VX01 AIKAOHJAUKSET");
     ASSERT_TRUE(link->SendMessage(frame, 0));
@@ -150,15 +149,24 @@ TEST_F(TextBenchHub, AnAlarmThenACommandWithAThreePartAnswerEachPartAcknowledged
     EXPECT_NE(parts[1].find("Autol\xE4mmitys"), std::string::npos) << parts[1];
     EXPECT_EQ(LastCommand(), (std::pair<int, std::string>{0, "VX01 AIKAOHJAUKSET"}));
 
-    // The frame, then 254 to 55 and 255 to 96 for each part.
-    const auto writes = Writes();
-    ASSERT_GE(writes.size(), before + 7);
-    std::vector<Write> channel(writes.begin() + static_cast<long>(before), writes.end());
-    ASSERT_EQ(channel.size(), 7u);
-    EXPECT_EQ(channel[0].variable, 98);
+    // The frame, then 254 to 55 and 255 to 96 for each part. The state file follows the last
+    // answer a moment later.
+    std::vector<Write> channel;
+    const auto deadline = Clock::now() + 10s;
+    for (;;) {
+        const auto writes = Writes();
+        const auto frameWrite = std::find_if(writes.rbegin(), writes.rend(),
+                                             [](const Write& w) { return w.variable == 98; });
+        ASSERT_NE(frameWrite, writes.rend());
+        channel.assign(frameWrite.base(), writes.end());
+        if (channel.size() >= 6 || Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(channel.size(), 6u);
     for (size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(channel[1 + 2 * k], (Write{0, 55, "FE"}));
-        EXPECT_EQ(channel[2 + 2 * k], (Write{0, 96, "FF"}));
+        EXPECT_EQ(channel[2 * k], (Write{0, 55, "FE"}));
+        EXPECT_EQ(channel[2 * k + 1], (Write{0, 96, "FF"}));
     }
     EXPECT_TRUE(link->Close());
 }
