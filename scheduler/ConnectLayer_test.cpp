@@ -30,11 +30,7 @@ std::string Programs(const std::string& firmware, const std::string& more = "") 
            more;
 }
 
-struct Write {
-    int address;
-    int variable;
-    std::string hex;
-};
+using Write = vxtest::SimulatorWrite;
 
 struct Transfer : ::testing::Test {
     vxtest::SuiteCopy copy{"scheduler-e2e"};
@@ -78,22 +74,13 @@ struct Transfer : ::testing::Test {
     std::string State(const std::string& section, const std::string& key) {
         return platform::GetPrivateProfileString(section, key, "", copy.path("state.ini"));
     }
-    std::vector<Write> Writes() {
-        std::vector<Write> out;
-        for (const std::string& line : vxtest::SimulatorWrites(copy.path("state.ini"))) {
-            Write w{};
-            const size_t dot = line.find('.');
-            const size_t blank = line.find(' ');
-            w.address = std::stoi(line.substr(0, dot));
-            w.variable = std::stoi(line.substr(dot + 1, blank - dot - 1));
-            w.hex = blank == std::string::npos ? "" : line.substr(blank + 1);
-            out.push_back(w);
-        }
-        return out;
-    }
+    std::vector<Write> Writes() { return vxtest::SimulatorWrites(copy.path("state.ini")); }
     // The channel commands the controller received, in order.
     std::vector<std::string> Commands() {
-        return vxtest::SimulatorCommands(copy.path("state.ini"));
+        std::vector<std::string> out;
+        for (const vxtest::SimulatorCommand& c : vxtest::SimulatorCommands(copy.path("state.ini")))
+            out.push_back(c.text);
+        return out;
     }
     int Count(const std::vector<std::string>& commands, const std::string& what) {
         return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](auto& c) {

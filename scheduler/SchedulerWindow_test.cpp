@@ -123,12 +123,15 @@ struct Rig {
     // The variables written ("address.variable") and the channel commands, in order.
     std::vector<std::string> Writes() {
         std::vector<std::string> out;
-        for (const std::string& line : vxtest::SimulatorWrites(copy.path("state.ini")))
-            out.push_back(line.substr(0, line.find(' ')));
+        for (const vxtest::SimulatorWrite& w : vxtest::SimulatorWrites(copy.path("state.ini")))
+            out.push_back(std::to_string(w.address) + "." + std::to_string(w.variable));
         return out;
     }
     std::vector<std::string> Commands() {
-        return vxtest::SimulatorCommands(copy.path("state.ini"));
+        std::vector<std::string> out;
+        for (const vxtest::SimulatorCommand& c : vxtest::SimulatorCommands(copy.path("state.ini")))
+            out.push_back(c.text);
+        return out;
     }
 
     // The hub's port and the controller's; a test that needs a port without a device behind it

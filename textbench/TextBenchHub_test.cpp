@@ -5,7 +5,6 @@
 #include "common/ClientConnection.h"
 #include "common/MessageChannel.h"
 #include "common/TPCConnection.h"
-#include "platform/Profile.h"
 #include "platform/TextCodec.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/SimulatorProcess.h"
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -40,12 +38,7 @@ const char* const kScenario = "[Device]\r\nAddresses=0 7\r\n"
                               "[BusDevices]\r\nCD34=7 VX-221 Pumppu\r\n"
                               "[Alarms]\r\n1=0 0 H\xC4LYTYS: Ovi auki\r\n";
 
-struct Write {
-    int address;
-    int variable;
-    std::string hex;
-    bool operator==(const Write&) const = default;
-};
+using Write = vxtest::SimulatorWrite;
 
 struct TextBenchHub : ::testing::Test {
     vxtest::SuiteCopy copy{"textbench-hub"};
@@ -96,34 +89,13 @@ struct TextBenchHub : ::testing::Test {
         return got;
     }
 
-    std::string State(const std::string& section, const std::string& key) {
-        return platform::GetPrivateProfileString(section, key, "", copy.path("state.ini"));
-    }
-    static std::string FromHex(const std::string& hex) {
-        std::istringstream in(hex);
-        std::string text;
-        for (std::string b; in >> b;)
-            text += static_cast<char>(std::stoi(b, nullptr, 16));
-        return text;
-    }
-    std::vector<Write> Writes() {
-        std::vector<Write> out;
-        const int count = std::stoi("0" + State("Writes", "Count"));
-        for (int i = 1; i <= count; ++i) {
-            const std::string line = State("Writes", std::to_string(i));
-            const size_t dot = line.find('.');
-            const size_t blank = line.find(' ');
-            out.push_back({std::stoi(line.substr(0, dot)),
-                           std::stoi(line.substr(dot + 1, blank - dot - 1)),
-                           blank == std::string::npos ? "" : line.substr(blank + 1)});
-        }
-        return out;
-    }
+    std::vector<Write> Writes() { return vxtest::SimulatorWrites(copy.path("state.ini")); }
     // The last channel command the controller took, decoded, and its address.
     std::pair<int, std::string> LastCommand() {
-        const std::string n = State("Text", "Count");
-        return {std::stoi("0" + State("Text", n + ".Address")),
-                FromHex(State("Text", n + ".Command"))};
+        const auto commands = vxtest::SimulatorCommands(copy.path("state.ini"));
+        if (commands.empty())
+            return {0, ""};
+        return {commands.back().address, commands.back().text};
     }
 };
 
@@ -186,7 +158,8 @@ TEST_F(TextBenchHub, TheFrameCarriesTheControllersLetters) {
     auto frameWrite = std::find_if(writes.rbegin(), writes.rend(),
                                    [](const Write& w) { return w.variable == 98; });
     ASSERT_NE(frameWrite, writes.rend());
-    EXPECT_EQ(FromHex(frameWrite->hex).substr(21, 16), std::string("VX01 H[LYTYKSET\0", 16));
+    EXPECT_EQ(vxtest::BytesFromHex(frameWrite->hex).substr(21, 16),
+              std::string("VX01 H[LYTYKSET\0", 16));
     EXPECT_EQ(LastCommand().second, "VX01 H\xC4LYTYKSET");
     EXPECT_TRUE(link->Close());
 }

@@ -76,31 +76,49 @@ bool SimulatorProcess::start(const SimulatorProcessOptions& options, std::string
 
 namespace {
 
-std::vector<std::string> StateList(const std::string& stateFile, const std::string& section,
-                                   const std::string& suffix) {
-    std::vector<std::string> out;
-    const int count =
-        std::atoi(platform::GetPrivateProfileString(section, "Count", "0", stateFile).c_str());
-    for (int i = 1; i <= count; ++i)
-        out.push_back(
-            platform::GetPrivateProfileString(section, std::to_string(i) + suffix, "", stateFile));
-    return out;
+std::string State(const std::string& stateFile, const std::string& section,
+                  const std::string& key) {
+    return platform::GetPrivateProfileString(section, key, "", stateFile);
+}
+
+int Count(const std::string& stateFile, const std::string& section) {
+    return std::atoi(State(stateFile, section, "Count").c_str());
 }
 
 } // namespace
 
-std::vector<std::string> SimulatorWrites(const std::string& stateFile) {
-    return StateList(stateFile, "Writes", "");
+std::string BytesFromHex(const std::string& hex) {
+    std::istringstream in(hex);
+    std::string bytes;
+    for (std::string b; in >> b;)
+        bytes += static_cast<char>(std::stoi(b, nullptr, 16));
+    return bytes;
 }
 
-std::vector<std::string> SimulatorCommands(const std::string& stateFile) {
-    std::vector<std::string> out;
-    for (const std::string& line : StateList(stateFile, "Text", ".Command")) {
-        std::istringstream hex(line);
-        std::string text;
-        for (std::string b; hex >> b;)
-            text += static_cast<char>(std::stoi(b, nullptr, 16));
-        out.push_back(text);
+std::vector<SimulatorWrite> SimulatorWrites(const std::string& stateFile) {
+    std::vector<SimulatorWrite> out;
+    for (int i = 1, n = Count(stateFile, "Writes"); i <= n; ++i) {
+        // "address.variable hex"
+        const std::string line = State(stateFile, "Writes", std::to_string(i));
+        const size_t dot = line.find('.');
+        const size_t blank = line.find(' ');
+        SimulatorWrite w;
+        w.address = std::atoi(line.substr(0, dot).c_str());
+        if (dot != std::string::npos)
+            w.variable = std::atoi(line.substr(dot + 1, blank - dot - 1).c_str());
+        if (blank != std::string::npos)
+            w.hex = line.substr(blank + 1);
+        out.push_back(w);
+    }
+    return out;
+}
+
+std::vector<SimulatorCommand> SimulatorCommands(const std::string& stateFile) {
+    std::vector<SimulatorCommand> out;
+    for (int i = 1, n = Count(stateFile, "Text"); i <= n; ++i) {
+        const std::string key = std::to_string(i);
+        out.push_back({std::atoi(State(stateFile, "Text", key + ".Address").c_str()),
+                       BytesFromHex(State(stateFile, "Text", key + ".Command"))});
     }
     return out;
 }

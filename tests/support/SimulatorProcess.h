@@ -46,9 +46,21 @@ private:
 // Parses "vx310sim: serving <pty> as COM<N> (link <path>)"; false for any other line.
 bool parseServingLine(const std::string& line, std::string* slave, int* com, std::string* link);
 
-// What the simulator's state file records it was sent: each variable write as its line
-// "address.variable hex bytes", and the message-channel commands as text, both in order.
-std::vector<std::string> SimulatorWrites(const std::string& stateFile);
-std::vector<std::string> SimulatorCommands(const std::string& stateFile);
+// What the simulator's state file records it was sent, in order: the variable writes and the
+// message-channel commands (decoded to their bytes) with the address each went to.
+struct SimulatorWrite {
+    int address = 0;
+    int variable = 0;
+    std::string hex; // the bytes as written in the file, "01 02"
+    bool operator==(const SimulatorWrite&) const = default;
+};
+struct SimulatorCommand {
+    int address = 0;
+    std::string text;
+};
+std::vector<SimulatorWrite> SimulatorWrites(const std::string& stateFile);
+std::vector<SimulatorCommand> SimulatorCommands(const std::string& stateFile);
+// "56 58" as the bytes "VX".
+std::string BytesFromHex(const std::string& hex);
 
 } // namespace vxtest

@@ -178,9 +178,15 @@ TEST(SimulatorProcessTest, ReadsWritesAndCommandsFromTheStateFile) {
     const std::string state = folder.file("state.ini");
     std::ofstream(state) << "[Writes]\r\nCount=2\r\n1=0.55 01 02\r\n2=7.96 FF\r\n"
                             "[Text]\r\nCount=2\r\n1.Command=56 58 30 31\r\n"
-                            "2.Command=C4 20 51\r\n";
-    EXPECT_EQ(SimulatorWrites(state), (std::vector<std::string>{"0.55 01 02", "7.96 FF"}));
-    EXPECT_EQ(SimulatorCommands(state), (std::vector<std::string>{"VX01", "\xC4 Q"}));
+                            "2.Address=7\r\n2.Command=C4 20 51\r\n";
+    EXPECT_EQ(SimulatorWrites(state),
+              (std::vector<SimulatorWrite>{{0, 55, "01 02"}, {7, 96, "FF"}}));
+    const std::vector<SimulatorCommand> commands = SimulatorCommands(state);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].address, 0);
+    EXPECT_EQ(commands[0].text, "VX01");
+    EXPECT_EQ(commands[1].address, 7);
+    EXPECT_EQ(commands[1].text, "\xC4 Q");
     EXPECT_TRUE(SimulatorCommands(folder.file("missing.ini")).empty());
 }
 
