@@ -6,12 +6,10 @@
 
 #include "designer/connection/TConnectForm.h"
 #include "designer/main/TMainForm.h"
-#include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
-#include "hub/testing/KvcomCopy.h"
+#include "hub/testing/InProcessHub.h"
 #include "platform/MessageAnswers.h"
 #include "platform/ui/MessageBox.h"
-#include "sim/vx310sim/Simulator.h"
 #include "tests/support/TestFolders.h"
 
 #include <benchmark/benchmark.h>
@@ -48,21 +46,9 @@ void FullTransfer(benchmark::State& state) {
     // 0.53 s on the wire at 4800 baud.
     vxsim::Scenario scenario;
     scenario.baud = kBaud;
-    vxsim::Simulator sim(scenario);
-    std::string error;
-    if (!sim.start({1, copy.devices(), ""}, &error))
-        throw std::runtime_error(error);
-    const hub::testing::KvcomCopy kvcom(copy.path("libkvcom.so"));
-    if (!kvcom.ok())
-        throw std::runtime_error(kvcom.error());
-    CountingLink link(kvcom.dll());
-    hub::HubServer server(link);
-    hub::HubClientTable table;
-    table.ComNumber = 1;
-    if (!server.HubStartServer(0, table))
-        throw std::runtime_error("hub server");
-    const uint16_t port = server.WaitUntilListening(std::chrono::seconds(5));
-    server.HubSetComNumber(1);
+    hub::testing::InProcessHub rig(copy, scenario);
+    CountingLink& link = rig.link();
+    const uint16_t port = rig.port();
 
     designer::MainFormOptions options;
     options.programPath = QString::fromStdString(copy.program("Configurator/VX310Designer"));
@@ -117,8 +103,7 @@ void FullTransfer(benchmark::State& state) {
     state.counters["wire_s"] = wire / static_cast<double>(state.iterations());
     state.counters["ratio"] = wire > 0 ? total / wire : 0;
     state.counters["refused"] = refused;
-    server.HubStopServer();
-    sim.stop();
+    rig.stop();
 }
 BENCHMARK(FullTransfer)->Iterations(1)->Unit(benchmark::kSecond);
 

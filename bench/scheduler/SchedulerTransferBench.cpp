@@ -7,11 +7,9 @@
 // over the pseudo-terminal), so the answer ratio, against the answers' wire time plus the
 // pauses, is the one that shows the program's own overhead.
 
-#include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
-#include "hub/testing/KvcomCopy.h"
+#include "hub/testing/InProcessHub.h"
 #include "scheduler/ConnectLayer.h"
-#include "sim/vx310sim/Simulator.h"
 #include "tests/support/TestFolders.h"
 
 #include <benchmark/benchmark.h>
@@ -55,21 +53,8 @@ vxsim::Scenario NinePrograms() {
 
 void ReadAndWriteAll(benchmark::State& state) {
     vxtest::SuiteCopy copy("scheduler-bench");
-    vxsim::Simulator sim(NinePrograms());
-    std::string error;
-    if (!sim.start({1, copy.devices(), ""}, &error))
-        throw std::runtime_error(error);
-    const hub::testing::KvcomCopy kvcom(copy.path("libkvcom.so"));
-    if (!kvcom.ok())
-        throw std::runtime_error(kvcom.error());
-    CountingLink link(kvcom.dll());
-    hub::HubServer server(link);
-    hub::HubClientTable table;
-    table.ComNumber = 1;
-    if (!server.HubStartServer(static_cast<uint16_t>(copy.hubPort()), table))
-        throw std::runtime_error("hub server");
-    server.WaitUntilListening(std::chrono::seconds(5));
-    server.HubSetComNumber(1);
+    hub::testing::InProcessHub rig(copy, NinePrograms(), static_cast<uint16_t>(copy.hubPort()));
+    CountingLink& link = rig.link();
 
     double readTime = 0, readWire = 0, readAnswers = 0, readPauses = 0;
     double writeTime = 0, writeWire = 0, writeAnswers = 0, writePauses = 0;
@@ -85,7 +70,7 @@ void ReadAndWriteAll(benchmark::State& state) {
             std::this_thread::sleep_for(ms);
         };
         layer.setTiming(timing);
-        auto commands = [&] { return sim.device().textLog().size(); };
+        auto commands = [&] { return rig.sim().device().textLog().size(); };
         const double framePause =
             std::chrono::duration<double>(connection.rules().readyPause).count();
 
@@ -133,8 +118,7 @@ void ReadAndWriteAll(benchmark::State& state) {
     state.counters["write_pauses_s"] = writePauses / n;
     state.counters["write_ratio"] = writeTime / (writeWire + writePauses);
     state.counters["write_answer_ratio"] = writeTime / (writeAnswers + writePauses);
-    server.HubStopServer();
-    sim.stop();
+    rig.stop();
 }
 BENCHMARK(ReadAndWriteAll)->Iterations(1)->Unit(benchmark::kSecond);
 

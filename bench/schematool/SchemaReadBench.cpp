@@ -6,12 +6,10 @@
 // bytes, so the answer ratio is the one that shows the program's own overhead.
 
 #include "common/ClientConnection.h"
-#include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
-#include "hub/testing/KvcomCopy.h"
+#include "hub/testing/InProcessHub.h"
 #include "schematool/TConfigurationReader.h"
 #include "schematool/TConnection.h"
-#include "sim/vx310sim/Simulator.h"
 #include "tests/support/TestFolders.h"
 
 #include <benchmark/benchmark.h>
@@ -60,21 +58,9 @@ vxsim::Scenario NinetyNineFunctions() {
 
 void WholeRead(benchmark::State& state) {
     vxtest::SuiteCopy copy("schema-bench");
-    vxsim::Simulator sim(NinetyNineFunctions());
-    std::string error;
-    if (!sim.start({1, copy.devices(), ""}, &error))
-        throw std::runtime_error(error);
-    hub::testing::KvcomCopy kvcom(copy.path("libkvcom.so"));
-    if (!kvcom.ok())
-        throw std::runtime_error(kvcom.error());
-    CountingLink link(kvcom.dll());
-    hub::HubServer server(link);
-    hub::HubClientTable table;
-    table.ComNumber = 1;
-    if (!server.HubStartServer(0, table))
-        throw std::runtime_error("hub server");
-    const uint16_t port = server.WaitUntilListening(std::chrono::seconds(5));
-    server.HubSetComNumber(1);
+    hub::testing::InProcessHub rig(copy, NinetyNineFunctions());
+    CountingLink& link = rig.link();
+    const uint16_t port = rig.port();
     TClientConnection client("localhost", port);
     if (!client.Connect())
         throw std::runtime_error("no hub");
@@ -115,8 +101,7 @@ void WholeRead(benchmark::State& state) {
     state.counters["ratio"] = time / wire;
     state.counters["answer_ratio"] = time / answers;
     client.Disconnect();
-    server.HubStopServer();
-    sim.stop();
+    rig.stop();
 }
 BENCHMARK(WholeRead)->Iterations(1)->Unit(benchmark::kSecond);
 

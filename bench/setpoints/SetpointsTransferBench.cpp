@@ -6,12 +6,10 @@
 // simulator delays only its answers' bytes, so the answer ratio is the one that shows the
 // program's own overhead.
 
-#include "hub/HubServer.h"
 #include "hub/testing/CountingLink.h"
-#include "hub/testing/KvcomCopy.h"
+#include "hub/testing/InProcessHub.h"
 #include "setpoints/SetpointModel.h"
 #include "setpoints/SettingsPicker.h"
-#include "sim/vx310sim/Simulator.h"
 #include "tests/support/TestFolders.h"
 
 #include "common/ClientConnection.h"
@@ -52,21 +50,9 @@ vxsim::Scenario TenFunctions() {
 
 void FetchAndSend(benchmark::State& state) {
     vxtest::SuiteCopy copy("setpoints-bench");
-    vxsim::Simulator sim(TenFunctions());
-    std::string error;
-    if (!sim.start({1, copy.devices(), ""}, &error))
-        throw std::runtime_error(error);
-    const hub::testing::KvcomCopy kvcom(copy.path("libkvcom.so"));
-    if (!kvcom.ok())
-        throw std::runtime_error(kvcom.error());
-    CountingLink link(kvcom.dll());
-    hub::HubServer server(link);
-    hub::HubClientTable table;
-    table.ComNumber = 1;
-    if (!server.HubStartServer(0, table))
-        throw std::runtime_error("hub server");
-    const uint16_t port = server.WaitUntilListening(std::chrono::seconds(5));
-    server.HubSetComNumber(1);
+    hub::testing::InProcessHub rig(copy, TenFunctions());
+    CountingLink& link = rig.link();
+    const uint16_t port = rig.port();
     TClientConnection client("localhost", port);
     if (!client.Connect())
         throw std::runtime_error("no hub");
@@ -126,8 +112,7 @@ void FetchAndSend(benchmark::State& state) {
     state.counters["send_ratio"] = sendTime / (sendWire + sendPauses);
     state.counters["send_answer_ratio"] = sendTime / (sendAnswers + sendPauses);
     client.Disconnect();
-    server.HubStopServer();
-    sim.stop();
+    rig.stop();
 }
 BENCHMARK(FetchAndSend)->Iterations(1)->Unit(benchmark::kSecond);
 
