@@ -25,9 +25,7 @@ class HubProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        vxtest::SimulatorProcessOptions options;
-        options.com = 1;
-        options.devices = copy.devices();
+        vxtest::SimulatorProcessOptions options = vxtest::SimulatorOptionsFor(copy);
         ASSERT_TRUE(controller.start(options, &error)) << error;
     }
 

@@ -31,10 +31,7 @@ TEST(SchedulerReportAndClock, ReportsTheSetReadAndSetsTheControllersClock) {
     vxtest::SuiteCopy copy("scheduler-report-clock");
     copy.setIni("DemoController.ini", "Controller", "Clock", "07.03.2026 09:05");
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions so;
-    so.com = 1;
-    so.devices = copy.devices();
-    so.scenario = copy.path("DemoController.ini");
+    vxtest::SimulatorProcessOptions so = vxtest::SimulatorOptionsFor(copy, "DemoController.ini");
     std::string error;
     ASSERT_TRUE(controller.start(so, &error)) << error;
     vxtest::RunningProgram hub;

@@ -62,11 +62,9 @@ struct Rig {
 
     // The demonstration controller unless a scenario file of the copy is named.
     void StartController(const std::string& scenario = "DemoController.ini") {
-        vxtest::SimulatorProcessOptions so;
+        vxtest::SimulatorProcessOptions so =
+            vxtest::SimulatorOptionsFor(copy, scenario, "state.ini");
         so.com = com;
-        so.devices = copy.devices();
-        so.scenario = copy.path(scenario);
-        so.state = copy.path("state.ini");
         std::string error;
         ASSERT_TRUE(controller.start(so, &error)) << error;
     }

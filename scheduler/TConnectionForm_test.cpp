@@ -22,10 +22,7 @@ namespace {
 TEST(TConnectionForm, ShowsEveryStepOfAReadOfTheDemonstrationController) {
     vxtest::SuiteCopy copy("scheduler-form");
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions o;
-    o.com = 1;
-    o.devices = copy.devices();
-    o.scenario = copy.path("DemoController.ini");
+    vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "DemoController.ini");
     std::string error;
     ASSERT_TRUE(controller.start(o, &error)) << error;
     vxtest::RunningProgram hub;

@@ -26,10 +26,7 @@ class ClockDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         copy.setIni("DemoController.ini", "Controller", "Clock", "07.03.2026 09:05");
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("DemoController.ini");
+        vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "DemoController.ini");
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;

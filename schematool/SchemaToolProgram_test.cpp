@@ -101,10 +101,7 @@ TEST(SchemaToolKeepAlive, AFetchLongerThanTheHubsWindowsKeepsAHiddenHubUp) {
     copy.setIni("KVCOM.INI", "Direct", "PollTimeOut", "8000");
     copy.writeFile("scenario.ini", platform::ToWindows1252String(U(SlowScenario().c_str())));
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions simulator;
-    simulator.com = 1;
-    simulator.devices = copy.devices();
-    simulator.scenario = copy.path("scenario.ini");
+    vxtest::SimulatorProcessOptions simulator = vxtest::SimulatorOptionsFor(copy, "scenario.ini");
     std::string error;
     ASSERT_TRUE(controller.start(simulator, &error)) << error;
 

@@ -41,11 +41,8 @@ struct SetpointsEndToEnd : ::testing::Test {
 
     void Start(const std::string& scenario = kScenario) {
         copy.writeFile("scenario.ini", scenario);
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
-        o.state = copy.path("state.ini");
+        vxtest::SimulatorProcessOptions o =
+            vxtest::SimulatorOptionsFor(copy, "scenario.ini", "state.ini");
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;

@@ -71,11 +71,8 @@ struct TunerWindow : ::testing::Test {
     }
     void StartController(const std::string& scenario = kScenario) {
         copy.writeFile("scenario.ini", scenario);
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
-        o.state = copy.path("state.ini");
+        vxtest::SimulatorProcessOptions o =
+            vxtest::SimulatorOptionsFor(copy, "scenario.ini", "state.ini");
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;
     }
@@ -195,10 +192,8 @@ TEST_F(TunerWindow, AWrongIdentifierSendsNothingAndLeavesTheWindowAsItWas) {
 }
 
 TEST_F(TunerWindow, TheDemonstrationControllerFetchesWithTheIdentifierAndCodeItStartsWith) {
-    vxtest::SimulatorProcessOptions o;
-    o.com = 1;
-    o.devices = copy.devices();
-    o.scenario = copy.path("DemoController.ini"); // as ./run gives it
+    vxtest::SimulatorProcessOptions o =
+        vxtest::SimulatorOptionsFor(copy, "DemoController.ini"); // as ./run gives it
     std::string error;
     ASSERT_TRUE(controller.start(o, &error)) << error;
     TMForm w(Options(true));
@@ -212,10 +207,7 @@ TEST_F(TunerWindow, TheDemonstrationControllerFetchesWithTheIdentifierAndCodeItS
 }
 
 TEST_F(TunerWindow, MeasurementColumnsShowTheirHeadersAndTheDemonstrationValuesWhole) {
-    vxtest::SimulatorProcessOptions o;
-    o.com = 1;
-    o.devices = copy.devices();
-    o.scenario = copy.path("DemoController.ini");
+    vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "DemoController.ini");
     std::string error;
     ASSERT_TRUE(controller.start(o, &error)) << error;
     TMForm w(Options(true));

@@ -35,9 +35,7 @@ struct TextBenchDemo : ::testing::Test {
     void SetUp() override {
         const std::string scenario = copy.path("DemoController.ini");
         ASSERT_TRUE(std::filesystem::exists(scenario)) << scenario;
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
+        vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy);
         o.scenario = scenario;
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;

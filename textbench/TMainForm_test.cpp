@@ -89,11 +89,8 @@ struct TextBenchWindow : ::testing::Test {
     }
     void StartController() {
         copy.writeFile("scenario.ini", kScenario);
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
-        o.state = copy.path("state.ini");
+        vxtest::SimulatorProcessOptions o =
+            vxtest::SimulatorOptionsFor(copy, "scenario.ini", "state.ini");
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;
     }
@@ -363,11 +360,8 @@ struct TextBenchLinks : TextBenchWindow {
 
     void StartSimulator(const std::string& scenario, int gsmCom = 0) {
         copy.writeFile("scenario.ini", scenario);
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
+        vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "scenario.ini");
         o.gsmCom = gsmCom;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;
     }

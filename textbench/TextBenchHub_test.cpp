@@ -47,11 +47,8 @@ struct TextBenchHub : ::testing::Test {
 
     void SetUp() override {
         copy.writeFile("scenario.ini", kScenario);
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
-        o.state = copy.path("state.ini");
+        vxtest::SimulatorProcessOptions o =
+            vxtest::SimulatorOptionsFor(copy, "scenario.ini", "state.ini");
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;
         ASSERT_TRUE(hub.start(copy.program("VX310Hub"), {}, {}, &error)) << error;

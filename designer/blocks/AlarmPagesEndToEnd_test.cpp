@@ -49,10 +49,7 @@ TEST(AlarmPagesEndToEnd, WaterLeakConflictAlarmAndLimitAlarmReachTheControllerAn
     copy.writeFile("scenario.ini", "[Controller]\r\nServiceCode=1234\r\nDeviceId=AB12\r\n");
     const std::string statePath = copy.path("state.ini");
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions o;
-    o.com = 1;
-    o.devices = copy.devices();
-    o.scenario = copy.path("scenario.ini");
+    vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "scenario.ini");
     o.state = statePath;
     std::string error;
     ASSERT_TRUE(controller.start(o, &error)) << error;

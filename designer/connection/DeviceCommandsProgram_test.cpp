@@ -28,11 +28,8 @@ TEST(ConversationsWithThePrograms, ScenarioStateWrittenAndReadBack) {
                                    "[MeasurementNames]\r\nM1=Ulkol\xE4mp\xF6\r\n"
                                    "[BusDevices]\r\nEF56=7 VX-222 Pumppu\r\n");
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions options;
-    options.com = 1;
-    options.devices = copy.devices();
-    options.scenario = copy.path("scenario.ini");
-    options.state = copy.path("state.ini");
+    vxtest::SimulatorProcessOptions options =
+        vxtest::SimulatorOptionsFor(copy, "scenario.ini", "state.ini");
     std::string error;
     ASSERT_TRUE(controller.start(options, &error)) << error;
 

@@ -63,10 +63,7 @@ struct EndToEnd : ::testing::Test {
     void Start(const std::string& scenario) {
         copy.writeFile("scenario.ini", scenario);
         statePath = copy.path("state.ini");
-        vxtest::SimulatorProcessOptions o;
-        o.com = 1;
-        o.devices = copy.devices();
-        o.scenario = copy.path("scenario.ini");
+        vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "scenario.ini");
         o.state = statePath;
         std::string error;
         ASSERT_TRUE(controller.start(o, &error)) << error;

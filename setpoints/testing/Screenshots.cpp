@@ -38,9 +38,7 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     vxtest::SuiteCopy copy("tuner-screenshots");
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions o;
-    o.devices = copy.devices();
-    o.scenario = copy.path("DemoController.ini");
+    vxtest::SimulatorProcessOptions o = vxtest::SimulatorOptionsFor(copy, "DemoController.ini");
     std::string error;
     if (!controller.start(o, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

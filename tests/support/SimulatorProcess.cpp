@@ -87,6 +87,18 @@ int Count(const std::string& stateFile, const std::string& section) {
 
 } // namespace
 
+SimulatorProcessOptions SimulatorOptionsFor(const SuiteCopy& copy, const std::string& scenario,
+                                            const std::string& state) {
+    SimulatorProcessOptions o;
+    o.com = 1;
+    o.devices = copy.devices();
+    if (!scenario.empty())
+        o.scenario = copy.path(scenario);
+    if (!state.empty())
+        o.state = copy.path(state);
+    return o;
+}
+
 std::string BytesFromHex(const std::string& hex) {
     std::istringstream in(hex);
     std::string bytes;

@@ -22,6 +22,13 @@ struct SimulatorProcessOptions {
     std::chrono::milliseconds startTimeout{10000};
 };
 
+class SuiteCopy;
+
+// The simulator on COM1 of a suite copy's device folder; `scenario` and `state` name files in the
+// copy (empty: none).
+SimulatorProcessOptions SimulatorOptionsFor(const SuiteCopy& copy, const std::string& scenario = {},
+                                            const std::string& state = {});
+
 class SimulatorProcess {
 public:
     SimulatorProcess() = default;

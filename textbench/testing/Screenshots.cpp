@@ -86,9 +86,7 @@ int main(int argc, char** argv) {
     copy.setIni(ini, "Connection", "Com", "1");
     copy.writeFile("scenario.ini", kScenario);
     vxtest::SimulatorProcess controller;
-    vxtest::SimulatorProcessOptions so;
-    so.devices = copy.devices();
-    so.scenario = copy.path("scenario.ini");
+    vxtest::SimulatorProcessOptions so = vxtest::SimulatorOptionsFor(copy, "scenario.ini");
     std::string error;
     if (!controller.start(so, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
