@@ -1,6 +1,7 @@
 #include "sim/vx310sim/ChannelCommands.h"
 
 #include "sim/vx310sim/Device.h"
+#include "sim/vx310sim/TextCommands.h"
 #include "sim/vx310sim/TextDialogue.h"
 
 #include <algorithm>
@@ -39,14 +40,6 @@ std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
 }
 
 // The text after `n` words of `text`, as written.

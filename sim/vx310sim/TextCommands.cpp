@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 namespace vxsim {
 
@@ -25,6 +26,14 @@ bool sameWord(std::string_view a, std::string_view b) {
 }
 
 } // namespace
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
 
 TextCommandTable::TextCommandTable()
     : fallback_([](const TextCommandContext&) { return std::string(kUnknownCommandAnswer); }) {}

@@ -14,6 +14,9 @@ namespace vxsim {
 
 struct DeviceState;
 
+// The blank-separated words of a command text.
+std::vector<std::string> words(const std::string& text);
+
 // The answer to a command that no handler knows.
 inline constexpr std::string_view kUnknownCommandAnswer = "TUNTEMATON KOMENTO";
 

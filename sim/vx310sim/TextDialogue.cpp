@@ -5,7 +5,6 @@
 #include "sim/vx310sim/TextCommands.h"
 
 #include <cctype>
-#include <sstream>
 
 namespace vxsim {
 
@@ -41,14 +40,6 @@ std::string textValue(const DeviceState& device, unsigned busAddress, uint8_t va
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
 }
 
 bool allDigits(const std::string& s) {
