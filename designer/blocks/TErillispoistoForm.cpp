@@ -218,13 +218,7 @@ TErillispoistoForm::TErillispoistoForm(WizardButtons& buttons, const DesignerCon
     Sivu10 = s10.step;
     QGroupBox* alarmGroup = Group(Sivu10, QStringLiteral("HalIndGB"), u8("Hälytyksen indikointi"));
     RistirHalIndEdit = SlashEdit(alarmGroup, QStringLiteral("RistirHalIndEdit"));
-    auto* alarmBoxes = NamedGrid(alarmGroup, RistirHalIndEdit);
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, alarmGroup);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    alarmBoxes->addWidget(AlarmLedBoxes);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, alarmGroup);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    alarmBoxes->addWidget(AlarmRelayBoxes);
+    AlarmGrids(alarmGroup, RistirHalIndEdit, AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s10.layout->addWidget(alarmGroup);
     RLInfo =
         Memo(Sivu10, QStringLiteral("RLInfo"),
@@ -592,24 +586,14 @@ void TErillispoistoForm::NextWizardPage() {
             platform::ui::ShowMessage(check.message, this);
             return;
         }
-    int next = index + 1;
-    for (int i = index + 1; i < StepCount; ++i)
-        if (PageEnabled[static_cast<size_t>(i)]) {
-            next = i;
-            break;
-        }
+    const int next = NearestEnabledStep(PageEnabled, index, 1);
     if (next < PageControl1->count())
         PageControl1->ShowStep(PageControl1->widget(next));
 }
 
 void TErillispoistoForm::PrevWizardPage() {
     const int index = PageControl1->ActivePageIndex();
-    int previous = index - 1;
-    for (int i = index - 1; i >= 0; --i)
-        if (PageEnabled[static_cast<size_t>(i)]) {
-            previous = i;
-            break;
-        }
+    const int previous = NearestEnabledStep(PageEnabled, index, -1);
     if (previous >= 0)
         PageControl1->ShowStep(PageControl1->widget(previous));
 }

@@ -133,13 +133,7 @@ TMittauksetForm::TMittauksetForm(WizardButtons& buttons, const DesignerContext& 
     HalytysIndOtsikko = s5.heading;
     HalIndGB = Group(Sivu5, QStringLiteral("HalIndGB"), u8("Hälytyksen indikointi"));
     HalIndEdit = Edit(HalIndGB, QStringLiteral("HalIndEdit"));
-    auto* alarmBoxes = NamedGrid(HalIndGB, HalIndEdit);
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    alarmBoxes->addWidget(AlarmLedBoxes);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    alarmBoxes->addWidget(AlarmRelayBoxes);
+    AlarmGrids(HalIndGB, HalIndEdit, AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s5.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu5, QStringLiteral("RLInfo"));
     s5.layout->addWidget(RLInfo, 1);

@@ -106,13 +106,7 @@ TRistiriitaForm::TRistiriitaForm(WizardButtons& buttons, const DesignerContext& 
     HalytysIndOtsikko = s6.heading;
     HalIndGB = Group(Sivu6, QStringLiteral("HalIndGB"), u8("Hälytyksen indikointi"));
     HalIndEdit = SlashEdit(HalIndGB, QStringLiteral("HalIndEdit"));
-    auto* alarmBoxes = NamedGrid(HalIndGB, HalIndEdit);
-    AlarmLedBoxes = new IndicationGrid(IndicationGrid::Leds, Usage, HalIndGB);
-    AlarmLedBoxes->setObjectName(QStringLiteral("AlarmLedBoxes"));
-    alarmBoxes->addWidget(AlarmLedBoxes);
-    AlarmRelayBoxes = new IndicationGrid(IndicationGrid::Relays, Usage, HalIndGB);
-    AlarmRelayBoxes->setObjectName(QStringLiteral("AlarmRelayBoxes"));
-    alarmBoxes->addWidget(AlarmRelayBoxes);
+    AlarmGrids(HalIndGB, HalIndEdit, AlarmLedBoxes, AlarmRelayBoxes, Usage);
     s6.layout->addWidget(HalIndGB);
     RLInfo = Memo(Sivu6, QStringLiteral("RLInfo"));
     s6.layout->addWidget(RLInfo, 1);
@@ -206,24 +200,14 @@ void TRistiriitaForm::NextWizardPage() {
         return;
     }
     const int index = PageControl1->ActivePageIndex();
-    int next = index + 1;
-    for (int i = index + 1; i < static_cast<int>(PageEnabled.size()); ++i)
-        if (PageEnabled[static_cast<size_t>(i)]) {
-            next = i;
-            break;
-        }
+    const int next = NearestEnabledStep(PageEnabled, index, 1);
     if (next < PageControl1->count())
         PageControl1->ShowStep(PageControl1->widget(next));
 }
 
 void TRistiriitaForm::PrevWizardPage() {
     const int index = PageControl1->ActivePageIndex();
-    int previous = index - 1;
-    for (int i = index - 1; i >= 0; --i)
-        if (PageEnabled[static_cast<size_t>(i)]) {
-            previous = i;
-            break;
-        }
+    const int previous = NearestEnabledStep(PageEnabled, index, -1);
     if (previous >= 0)
         PageControl1->ShowStep(PageControl1->widget(previous));
 }

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace designer::pagewidgets {
 
 inline QString u8(const char* text) {
@@ -68,6 +70,28 @@ inline QVBoxLayout* NamedGrid(QGroupBox* group, NameEdit* edit) {
     name->addRow(QStringLiteral("Nimi:"), edit);
     layout->addLayout(name);
     return layout;
+}
+
+// An alarm's LED and relay grids (AlarmLedBoxes, AlarmRelayBoxes) beside the group's name edit.
+inline void AlarmGrids(QGroupBox* group, NameEdit* edit, IndicationGrid*& leds,
+                       IndicationGrid*& relays, IndicationUsage& usage) {
+    QVBoxLayout* layout = NamedGrid(group, edit);
+    leds = new IndicationGrid(IndicationGrid::Leds, usage, group);
+    leds->setObjectName(QStringLiteral("AlarmLedBoxes"));
+    layout->addWidget(leds);
+    relays = new IndicationGrid(IndicationGrid::Relays, usage, group);
+    relays->setObjectName(QStringLiteral("AlarmRelayBoxes"));
+    layout->addWidget(relays);
+}
+
+// The step a wizard's "Seuraava >" (step 1) or "< Edellinen" (step -1) shows from `index`: the
+// nearest enabled one that way, else the neighbour.
+template <size_t N>
+int NearestEnabledStep(const std::array<bool, N>& enabled, int index, int step) {
+    for (int i = index + step; i >= 0 && i < static_cast<int>(N); i += step)
+        if (enabled[static_cast<size_t>(i)])
+            return i;
+    return index + step;
 }
 
 inline QLabel* Label(QWidget* parent, const QString& name, const QString& text = QString()) {
